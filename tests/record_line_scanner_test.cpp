@@ -1,0 +1,163 @@
+#include "record_line_scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::bits_of;
+
+struct FieldCase {
+  const char* name;
+  std::string line;
+  std::vector<float> expected;
+};
+
+const std::string THIRTEEN = "1 2 3 4 5 6 7 8 9 10 11 12 13";
+
+const FieldCase FIELD_CASES[] = {
+    {"single_spaces", THIRTEEN + "\n", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"leading_and_repeated_spaces", "   1  2     3 4 5 6 7 8 9 10 11 12    13  \n",
+     {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"fields_after_the_thirteenth_ignored", THIRTEEN + " 14 15\n", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"three_fields_repeat_the_third", "1 2 7.5\n", {7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5}},
+    {"seven_fields_repeat_the_seventh", "1 2 3 4 5 6 7\n", {4, 5, 6, 7, 7, 7, 7, 7, 7, 7}},
+    {"line_feed_alone", "\n", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"empty_text", "", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"word_in_fifth_field", "1 2 3 4 word 6 7 8 9 10 11 12 13", {4, 4, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"word_in_fourth_field_repeats_third", "1 2 7.5 word 5", {7.5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+    {"lone_tab_field_reads_next_number_twice", "1 2 3 4 \t 5 6 7 8 9 10 11 12 13",
+     {4, 5, 5, 6, 7, 8, 9, 10, 11, 12}},
+    {"lone_carriage_return_field_like_tab", "1 2 3 4 \r 5 6 7 8 9 10 11 12 13",
+     {4, 5, 5, 6, 7, 8, 9, 10, 11, 12}},
+    {"thirteenth_white_space_field_reads_fourteenth", "1 2 3 4 5 6 7 8 9 10 11 12 \t 14",
+     {4, 5, 6, 7, 8, 9, 10, 11, 12, 14}},
+    {"tabs_do_not_separate_fields", "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13",
+     {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+    {"tab_after_space_starts_no_field", "1 2 3 \t4 5 6 7 8 9 10 11 12 13",
+     {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"text_after_number_in_field_ignored", "1 2 3 4kg 5.5.5 6e 7x 8 9 10 11 12 13",
+     {4, 5.5, 6, 7, 8, 9, 10, 11, 12, 13}},
+    {"leading_fields_stand_in_only_where_needed", "-1 0x5 inf nan 1e39 -1e39 -0 x",
+     {0, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -0.0F, -0.0F,
+      -0.0F, -0.0F, -0.0F, -0.0F, -0.0F}},
+};
+
+void PrintTo(const FieldCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class ScanRecordLine : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(ScanRecordLine, EmitsFieldsFourToThirteen) {
+  const FieldCase& test_case = GetParam();
+  const ValueRecord values = scan_record_line(test_case.line);
+  ASSERT_EQ(test_case.expected.size(), values.size());
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    EXPECT_EQ(bits_of(test_case.expected[j]), bits_of(values[j])) << "value " << j;
+  }
+  // Nothing is kept from one call to the next.
+  EXPECT_EQ(values, scan_record_line(test_case.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ScanRecordLine, testing::ValuesIn(FIELD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NumberCase {
+  std::string text;
+  std::optional<std::uint32_t> expected_bits;  // nothing: the parse fails
+};
+
+const std::string ZEROS_348(348, '0');
+
+const NumberCase NUMBER_CASES[] = {
+    // Plain numbers, signs and leading white space.
+    {"1", 0x3F800000},
+    {"-2.5", 0xC0200000},
+    {"+3", 0x40400000},
+    {" \t\n\v\f\r42", 0x42280000},
+    {"0.1", 0x3DCCCCCD},
+    {".5", 0x3F000000},
+    {"5.", 0x40A00000},
+    {"1.5E3", 0x44BB8000},
+    {"15e-1", 0x3FC00000},
+    // Correct rounding, ties to even.
+    {"16777217", 0x4B800000},
+    {"16777219", 0x4B800002},
+    {"16777219.0000000000001", 0x4B800002},
+    {"3.4028235e38", 0x7F7FFFFF},
+    {"340282356779733661637539395458142568447", 0x7F7FFFFF},
+    // Overflow to infinity of the text's sign.
+    {"340282356779733661637539395458142568448", 0x7F800000},
+    {"1e39", 0x7F800000},
+    {"-1e39", 0xFF800000},
+    {"1e99999999999", 0x7F800000},
+    {"100000000000000000000000000000000000000000", 0x7F800000},
+    {"0.0000001e50", 0x7F800000},
+    // Underflow to zero of the text's sign; subnormals.
+    {"1e-50", 0x00000000},
+    {"-1e-50", 0x80000000},
+    {"1e-99999999999", 0x00000000},
+    {"-1e-99999999999", 0x80000000},
+    {"100000e-60", 0x00000000},
+    {"7e-46", 0x00000000},
+    {"7.1e-46", 0x00000001},
+    {"1.4e-45", 0x00000001},
+    {"1e-40", 0x000116C2},
+    {"1.17549435e-38", 0x00800000},
+    // Zeros.
+    {"0", 0x00000000},
+    {"-0", 0x80000000},
+    {"-0.0e5", 0x80000000},
+    {"0e99999999999", 0x00000000},
+    // The length cap: 349 characters after the sign.
+    {ZEROS_348 + "1", 0x3F800000},
+    {"-" + ZEROS_348 + "1", 0xBF800000},
+    {"0" + ZEROS_348 + "1", 0x00000000},
+    {"0." + std::string(346, '0') + "1", 0x00000000},
+    {"1" + std::string(347, '0') + "e1", 0x7F800000},
+    {"1" + std::string(347, '0') + "e-360", 0x7F800000},
+    {"1" + std::string(340, '0') + "e-360", 0x1E3CE508},
+    // What ends a number.
+    {"0x1A", 0x00000000},
+    {"1.#", 0x3F800000},
+    {"1e", 0x3F800000},
+    {"1e+", 0x3F800000},
+    {"1E-x", 0x3F800000},
+    {"1,5", 0x3F800000},
+    {"2 3", 0x40000000},
+    // No number.
+    {"", std::nullopt},
+    {" \t ", std::nullopt},
+    {"inf", std::nullopt},
+    {"nan", std::nullopt},
+    {"-", std::nullopt},
+    {"+", std::nullopt},
+    {".", std::nullopt},
+    {"-.e5", std::nullopt},
+    {"e5", std::nullopt},
+    {"+-1", std::nullopt},
+    {"\xA0" "1", std::nullopt},
+};
+
+void PrintTo(const NumberCase& test_case, std::ostream* out) {
+  *out << testing::PrintToString(test_case.text.substr(0, 40));
+}
+
+class ParseNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(ParseNumber, GivesNearestBinary32) {
+  const NumberCase& test_case = GetParam();
+  const std::optional<float> value = parse_number(test_case.text);
+  ASSERT_EQ(test_case.expected_bits.has_value(), value.has_value());
+  if (value) {
+    EXPECT_EQ(*test_case.expected_bits, bits_of(*value)) << std::hex << bits_of(*value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumber, testing::ValuesIn(NUMBER_CASES));
+
+}  // namespace

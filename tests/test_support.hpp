@@ -1,0 +1,112 @@
+// Temporary directories, files and value records for the tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "record_line_scanner.hpp"
+
+namespace garvo_test {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("garvo-test-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directory(path_);
+  }
+  ~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// Record `index` of value file bytes, decoded little-endian.
+inline ValueRecord record_at(const std::string& bytes, std::size_t index) {
+  ValueRecord values{};
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    std::uint32_t bits = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(index * 40 + j * 4 + k)))
+              << (8 * k);
+    }
+    values[j] = std::bit_cast<float>(bits);
+  }
+  return values;
+}
+
+// The record that a line of numbered fields gives: 100k+1 to 100k+10.
+inline ValueRecord numbered_record(int k) {
+  ValueRecord values{};
+  for (int j = 0; j < VALUE_FIELD_COUNT; ++j) {
+    values[j] = static_cast<float>(100 * k + j + 1);
+  }
+  return values;
+}
+
+// "  k k k 100k+1 ... 100k+10": two spaces for the two dropped characters,
+// three grid fields, then the ten values of numbered_record(k).
+inline std::string numbered_line(int k, const std::string& line_end = "\n") {
+  std::string line = "  ";
+  for (int field = 0; field < LEADING_FIELD_COUNT + VALUE_FIELD_COUNT; ++field) {
+    const int number = field < LEADING_FIELD_COUNT ? k : 100 * k + field - LEADING_FIELD_COUNT + 1;
+    line.append(field == 0 ? "" : " ").append(std::to_string(number));
+  }
+  return line.append(line_end);
+}
+
+inline std::string numbered_lines(int first, int count, const std::string& line_end = "\n") {
+  std::string text;
+  for (int k = first; k < first + count; ++k) {
+    text += numbered_line(k, line_end);
+  }
+  return text;
+}
+
+inline ValueRecord all_values(float value) {
+  ValueRecord values{};
+  values.fill(value);
+  return values;
+}
+
+}  // namespace garvo_test

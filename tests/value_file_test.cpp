@@ -1,0 +1,114 @@
+#include "value_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::read_file;
+using garvo_test::TemporaryDirectory;
+using garvo_test::write_file;
+
+std::string written_bytes(const std::vector<float>& values) {
+  TemporaryDirectory directory;
+  ValueFile stream;
+  EXPECT_TRUE(open_value_file(stream, directory / "values.dat"));
+  for (const float value : values) {
+    write_value(stream, value);
+  }
+  EXPECT_TRUE(commit_value_file(stream));
+  return read_file(directory / "values.dat");
+}
+
+TEST(WriteValue, WritesBitPatternLeastSignificantByteFirst) {
+  const struct {
+    float value;
+    std::string bytes;
+  } cases[] = {
+      {1.0F, {'\x00', '\x00', '\x80', '\x3F'}},
+      {-2.5F, {'\x00', '\x00', '\x20', '\xC0'}},
+      {0.0F, {'\x00', '\x00', '\x00', '\x00'}},
+      {-0.0F, {'\x00', '\x00', '\x00', '\x80'}},
+      {std::numeric_limits<float>::infinity(), {'\x00', '\x00', '\x80', '\x7F'}},
+      {34.5F, {'\x00', '\x00', '\x0A', '\x42'}},  // a line feed byte goes out as it is
+      {std::bit_cast<float>(0x1A0D0A00U), {'\x00', '\x0A', '\x0D', '\x1A'}},
+  };
+  for (const auto& test_case : cases) {
+    EXPECT_EQ(test_case.bytes, written_bytes({test_case.value})) << test_case.value;
+  }
+}
+
+TEST(WriteValue, KeepsOrderAcrossManyBufferFills) {
+  std::vector<float> values;
+  std::string expected;
+  for (std::uint32_t i = 0; i < 3 * OUTPUT_BUFFER_SIZE / VALUE_SIZE + 7; ++i) {
+    values.push_back(std::bit_cast<float>(i));
+    for (int k = 0; k < 4; ++k) {
+      expected += static_cast<char>(i >> (8 * k));
+    }
+  }
+  EXPECT_EQ(expected, written_bytes(values));
+}
+
+TEST(ValueFile, ReplacesAnOlderLongerFileWhole) {
+  TemporaryDirectory directory;
+  write_file(directory / "values.dat", std::string(1000, 'x'));
+  ValueFile stream;
+  ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
+  write_value(stream, 1.0F);
+  ASSERT_TRUE(commit_value_file(stream));
+  EXPECT_EQ(std::string("\x00\x00\x80\x3F", 4), read_file(directory / "values.dat"));
+  EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
+}
+
+TEST(ValueFile, AbandonedFileLeavesTheEarlierOneAndNoTemporaryFile) {
+  TemporaryDirectory directory;
+  write_file(directory / "values.dat", "earlier");
+  ValueFile stream;
+  ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
+  write_value(stream, 1.0F);
+  EXPECT_EQ(2U, directory.entries().size());
+  abandon_value_file(stream);
+  EXPECT_EQ("earlier", read_file(directory / "values.dat"));
+  EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
+}
+
+TEST(ValueFile, GetsThePermissionsOfAPlainlyCreatedFile) {
+  TemporaryDirectory directory;
+  const mode_t previous_mask = ::umask(022);
+  ValueFile stream;
+  const bool opened = open_value_file(stream, directory / "values.dat");
+  ::umask(previous_mask);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(commit_value_file(stream));
+  struct stat status {};
+  ASSERT_EQ(0, ::stat((directory / "values.dat").c_str(), &status));
+  EXPECT_EQ(0644U, status.st_mode & 0777U);
+}
+
+TEST(ValueFile, FailsWhenItsDirectoryIsMissing) {
+  TemporaryDirectory directory;
+  ValueFile stream;
+  EXPECT_FALSE(open_value_file(stream, directory / "missing" / "values.dat"));
+  EXPECT_EQ(std::errc::no_such_file_or_directory, stream.error);
+}
+
+TEST(ValueFile, FailsWithoutTraceWhenThePathIsADirectory) {
+  TemporaryDirectory directory;
+  std::filesystem::create_directory(directory / "values.dat");
+  ValueFile stream;
+  ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
+  write_value(stream, 1.0F);
+  EXPECT_FALSE(commit_value_file(stream));
+  EXPECT_TRUE(stream.error);
+  EXPECT_TRUE(std::filesystem::is_directory(directory / "values.dat"));
+  EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
+}
+
+}  // namespace
