@@ -68,6 +68,28 @@ struct BoundaryCase {
   std::vector<ValueRecord> expected;  // the first records; every later one repeats the last
 };
 
+// Short lines that bring the carriage return of a line of 1,022 characters to
+// the last byte of a 64 KiB input block, and its line feed to the next block.
+// Read as one line end, they let that line be read whole.
+std::string lines_up_to_block_end() {
+  std::string text = "  77\r\n";
+  while (text.size() < 65535 - 2 - 1022) {
+    text += "  7\r\n";
+  }
+  return text;
+}
+
+std::vector<ValueRecord> records_up_to_block_end() {
+  std::vector<ValueRecord> records(lines_up_to_block_end().size() / 5, all_values(7));
+  records.front() = all_values(77);
+  return records;
+}
+
+std::vector<ValueRecord> operator+(std::vector<ValueRecord> records, const std::vector<ValueRecord>& more) {
+  records.insert(records.end(), more.begin(), more.end());
+  return records;
+}
+
 const BoundaryCase BOUNDARY_CASES[] = {
     {"first_line_read_from_first_character", "12345\n" + PROBE, {all_values(12345), all_values(345)}},
     {"five_lines_then_the_last_repeats", numbered_lines(0, 5),
@@ -96,6 +118,9 @@ const BoundaryCase BOUNDARY_CASES[] = {
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(22), all_values(2345)}},
     {"carriage_return_line_feed_counts_once", PROBE + long_line(1022, "\r\n") + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(345)}},
+    {"carriage_return_line_feed_split_across_blocks",
+     lines_up_to_block_end() + long_line(1022, "\r\n") + PROBE,
+     records_up_to_block_end() + std::vector{FOUR_TO_THIRTEEN, all_values(345)}},
     {"lone_carriage_return_stays", "  1 2 3 4 \r 5 6 7 8 9 10 11 12 13\n",
      {values_from({4, 5, 5, 6, 7, 8, 9, 10, 11, 12})}},
     {"carriage_return_last_in_file_stays", PROBE + "  \r", {all_values(12345), all_values(1)}},
@@ -136,25 +161,6 @@ TEST(Conversion, FullTableGivesOneRecordPerLineInOrder) {
   // Only the first RECORD_COUNT lines are read; CR LF reads like LF.
   EXPECT_EQ(result.output, convert_text(numbered_lines(0, RECORD_COUNT + 100)).output);
   EXPECT_EQ(result.output, convert_text(numbered_lines(0, RECORD_COUNT, "\r\n")).output);
-}
-
-TEST(Conversion, CarriageReturnAndLineFeedSplitAcrossInputBlocks) {
-  // Pad the first line so that some carriage return is the last byte of a
-  // 64 KiB block and its line feed the first byte of the next.
-  const std::size_t line_length = numbered_line(1000, "\r\n").size();
-  const std::size_t padding = (65535 - (line_length - 2)) % line_length + 2 * line_length;
-  std::string lf_input;
-  std::string crlf_input;
-  for (int k = 1000; k < 1000 + 2000; ++k) {
-    const std::string pad = k == 1000 ? std::string(padding, ' ') : "";
-    lf_input += numbered_line(k, pad + "\n");
-    crlf_input += numbered_line(k, pad + "\r\n");
-  }
-  ASSERT_EQ('\r', crlf_input.at(65535));
-  ASSERT_EQ('\n', crlf_input.at(65536));
-  const RunResult crlf = convert_text(crlf_input);
-  ASSERT_EQ(0, crlf.status);
-  EXPECT_EQ(convert_text(lf_input).output, crlf.output);
 }
 
 TEST(Conversion, MissingInputFailsAndKeepsEarlierOutput) {
