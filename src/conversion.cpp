@@ -135,19 +135,21 @@ void write_record(ValueFile& output, const ValueRecord& values) {
 // The counted loop. Returns false when the input held no character at all.
 bool convert_records(TextInput& input, ValueFile& output) {
   std::array<char, LINE_BUFFER_SIZE> buffer{};
-  std::string_view line;
+  ValueRecord values{};
   bool first_read = true;
   for (int outer = 0; outer < OUTER_COUNT; ++outer) {
     for (int middle = 0; middle < MIDDLE_COUNT; ++middle) {
       for (int inner = 0; inner < INNER_COUNT; ++inner) {
         const std::size_t length = read_line(input, buffer);
+        // A read that stores nothing leaves the buffer, and so the record
+        // scanned from it, as it was.
         if (length > 0) {
-          line = record_line(buffer, length);
+          values = scan_record_line(record_line(buffer, length));
         } else if (first_read) {
           return false;
         }
         first_read = false;
-        write_record(output, scan_record_line(line));
+        write_record(output, values);
         drop_characters(input, DISCARD_COUNT);
       }
     }

@@ -55,13 +55,17 @@ bool open_value_file(ValueFile& stream, const std::filesystem::path& path) {
 }
 
 void write_value(ValueFile& stream, float value) {
-  if (stream.used + VALUE_SIZE > stream.buffer.size()) {
+  static_assert(OUTPUT_BUFFER_SIZE % VALUE_SIZE == 0, "a value never straddles two buffer fills");
+  if (stream.used == stream.buffer.size()) {
     flush_buffer(stream);
   }
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  for (std::size_t k = 0; k < VALUE_SIZE; ++k) {
-    stream.buffer[stream.used++] = static_cast<unsigned char>(bits >> (8 * k));
-  }
+  unsigned char* bytes = stream.buffer.data() + stream.used;
+  bytes[0] = static_cast<unsigned char>(bits);
+  bytes[1] = static_cast<unsigned char>(bits >> 8);
+  bytes[2] = static_cast<unsigned char>(bits >> 16);
+  bytes[3] = static_cast<unsigned char>(bits >> 24);
+  stream.used += VALUE_SIZE;
 }
 
 bool commit_value_file(ValueFile& stream) {

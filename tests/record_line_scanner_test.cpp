@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_scanner.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -55,9 +56,11 @@ class ScanRecordLine : public testing::TestWithParam<FieldCase> {};
 TEST_P(ScanRecordLine, EmitsFieldsFourToThirteen) {
   const FieldCase& test_case = GetParam();
   const ValueRecord values = scan_record_line(test_case.line);
+  const ValueRecord reference_values = reference::scan_record_line(test_case.line);
   ASSERT_EQ(test_case.expected.size(), values.size());
   for (std::size_t j = 0; j < values.size(); ++j) {
     EXPECT_EQ(bits_of(test_case.expected[j]), bits_of(values[j])) << "value " << j;
+    EXPECT_EQ(bits_of(test_case.expected[j]), bits_of(reference_values[j])) << "reference value " << j;
   }
   // Nothing is kept from one call to the next.
   EXPECT_EQ(values, scan_record_line(test_case.line));
@@ -155,6 +158,12 @@ TEST_P(ParseNumber, GivesNearestBinary32) {
   ASSERT_EQ(test_case.expected_bits.has_value(), value.has_value());
   if (value) {
     EXPECT_EQ(*test_case.expected_bits, bits_of(*value)) << std::hex << bits_of(*value);
+  }
+  bool reference_found = false;
+  const float reference_value = reference::parse_number(test_case.text, reference_found);
+  ASSERT_EQ(test_case.expected_bits.has_value(), reference_found);
+  if (reference_found) {
+    EXPECT_EQ(*test_case.expected_bits, bits_of(reference_value)) << std::hex << bits_of(reference_value);
   }
 }
 
