@@ -1,0 +1,161 @@
+// Large and endless inputs through a named pipe: the run reads only what it
+// needs, stays small, and writes what it writes for that much of the input.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "conversion.hpp"
+#include "program_runner.hpp"
+#include "test_support.hpp"
+
+// The sanitizers' runtime alone is larger than the memory bound.
+#if defined(__SANITIZE_ADDRESS__)
+#define GARVO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GARVO_SANITIZED 1
+#endif
+#endif
+#ifdef GARVO_SANITIZED
+constexpr bool CHECK_PEAK_MEMORY = false;
+#else
+constexpr bool CHECK_PEAK_MEMORY = true;
+#endif
+
+namespace {
+
+using garvo_test::numbered_lines;
+using garvo_test::read_file;
+using garvo_test::run_converter;
+using garvo_test::TemporaryDirectory;
+
+constexpr long PEAK_MEMORY_LIMIT_KIB = 16 * 1024;
+constexpr std::uint64_t ENDLESS = std::numeric_limits<std::uint64_t>::max();
+
+// Chunk `index` of a generated input.
+using Generator = std::function<std::string(std::uint64_t index)>;
+
+std::string numbered_chunk(std::uint64_t index) {
+  constexpr int LINES_PER_CHUNK = 1000;
+  return numbered_lines(static_cast<int>(index % 1'000'000) * LINES_PER_CHUNK, LINES_PER_CHUNK);
+}
+
+// One line of number fields that never ends.
+std::string single_line_chunk(std::uint64_t index) {
+  return "  " + std::to_string(index) + " 1.5 -2.25e3 7 0.001 123456789 -0 9e9 ";
+}
+
+// Writes the first `limit` bytes of the generated input into the named pipe
+// at `path`, or as much as its reader takes before it closes the pipe.
+class PipeFeeder {
+ public:
+  PipeFeeder(std::filesystem::path path, Generator generate, std::uint64_t limit)
+      : path_(std::move(path)), thread_([this, generate = std::move(generate), limit] { feed(generate, limit); }) {}
+  ~PipeFeeder() {
+    // A reader that never came would leave the writer waiting in open().
+    const int unblock = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    thread_.join();
+    if (unblock >= 0) {
+      close(unblock);
+    }
+  }
+  PipeFeeder(const PipeFeeder&) = delete;
+  PipeFeeder& operator=(const PipeFeeder&) = delete;
+
+  std::uint64_t written() const { return written_; }
+
+ private:
+  void feed(const Generator& generate, std::uint64_t limit) {
+    const int pipe = open(path_.c_str(), O_WRONLY);
+    if (pipe < 0) {
+      return;
+    }
+    for (std::uint64_t index = 0; written_ < limit; ++index) {
+      const std::string chunk = generate(index);
+      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - written_));
+      const ssize_t count = write(pipe, chunk.data(), size);
+      if (count != static_cast<ssize_t>(size)) {
+        break;  // the reader has closed the pipe
+      }
+      written_ += size;
+    }
+    close(pipe);
+  }
+
+  std::filesystem::path path_;
+  std::uint64_t written_ = 0;
+  std::thread thread_;
+};
+
+class Scale : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
+
+  // The value file for the first `limit` bytes of the generated input,
+  // converted in this process.
+  static std::string expected_output(const Generator& generate, std::uint64_t limit) {
+    TemporaryDirectory directory;
+    mkfifo((directory / "garvo_data.txt").c_str(), 0600);
+    std::ostringstream errors;
+    {
+      PipeFeeder feeder(directory / "garvo_data.txt", generate, limit);
+      EXPECT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
+    }
+    return read_file(directory / "garvo_data.dat");
+  }
+
+  // Runs the program on the generated input through a named pipe; checks its
+  // peak memory and that it stopped reading early; returns the value file.
+  static std::string converted_through_pipe(const Generator& generate, std::uint64_t limit) {
+    TemporaryDirectory directory;
+    mkfifo((directory / "garvo_data.txt").c_str(), 0600);
+    const auto report = directory.path().parent_path() / (directory.path().filename().string() + ".rss");
+    garvo_test::ProgramResult result;
+    std::uint64_t written = 0;
+    {
+      PipeFeeder feeder(directory / "garvo_data.txt", generate, limit);
+      result = run_converter(directory, {.peak_memory_report = report});
+      written = feeder.written();
+    }
+    EXPECT_EQ(0, result.status) << result.standard_error;
+    const long peak_kib = std::stol(read_file(report));
+    std::filesystem::remove(report);
+    RecordProperty("peak_memory_kib", std::to_string(peak_kib));
+    std::cout << "peak resident memory: " << peak_kib << " KiB; bytes fed before the pipe closed: " << written
+              << "\n";
+    if (CHECK_PEAK_MEMORY) {
+      EXPECT_LE(peak_kib, PEAK_MEMORY_LIMIT_KIB);
+    }
+    EXPECT_LT(written, limit);
+    return read_file(directory / "garvo_data.dat");
+  }
+};
+
+TEST_F(Scale, EndlessPipeOfLines) {
+  const std::uint64_t read_by_run = numbered_lines(0, RECORD_COUNT).size() + DISCARD_COUNT;
+  EXPECT_EQ(expected_output(numbered_chunk, read_by_run), converted_through_pipe(numbered_chunk, ENDLESS));
+}
+
+TEST_F(Scale, GibibyteOfLines) {
+  const std::uint64_t read_by_run = numbered_lines(0, RECORD_COUNT).size() + DISCARD_COUNT;
+  EXPECT_EQ(expected_output(numbered_chunk, read_by_run), converted_through_pipe(numbered_chunk, 1ULL << 30));
+}
+
+TEST_F(Scale, HundredMegabyteLineWithoutLineFeed) {
+  const std::uint64_t read_by_run = std::uint64_t{RECORD_COUNT} * (LINE_BUFFER_SIZE - 1 + DISCARD_COUNT);
+  EXPECT_EQ(expected_output(single_line_chunk, read_by_run),
+            converted_through_pipe(single_line_chunk, 100'000'000));
+}
+
+}  // namespace
