@@ -33,7 +33,7 @@ inline ProgramResult run_converter(const TemporaryDirectory& directory, const Pr
   const auto stderr_path = directory.path().parent_path() / (directory.path().filename().string() + ".err");
   std::vector<std::string> command;
   if (options.peak_memory_report) {
-    command = {GARVO_MEASURE_PEAK_MEMORY_PATH, options.peak_memory_report->string()};
+    command = {GARVO_MEASURE_RUN_PATH, options.peak_memory_report->string()};
   }
   command.push_back(GARVO_CONVERT_PATH);
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());

@@ -129,7 +129,7 @@ class Scale : public testing::Test {
       written = feeder.written();
     }
     EXPECT_EQ(0, result.status) << result.standard_error;
-    const long peak_kib = std::stol(read_file(report));
+    const long peak_kib = std::stol(read_file(report));  // the first of the launcher's figures
     std::filesystem::remove(report);
     RecordProperty("peak_memory_kib", std::to_string(peak_kib));
     std::cout << "peak resident memory: " << peak_kib << " KiB; bytes fed before the pipe closed: " << written
