@@ -35,25 +35,36 @@ void scan_record_lines(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["ns_per_line"] = benchmark::Counter(
-      static_cast<double>(lines.size()) * 1e9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_line"] =
+      benchmark::Counter(static_cast<double>(lines.size()) * 1e9,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scan_record_lines);
 
 void parse_typical_numbers(benchmark::State& state) {
-  const std::vector<std::string> numbers = {
-      "0.0000000E+00", "8.4147098E-03", "-1.2500000E+01", " 2.5043132E+02", "-1.3369152E+01",
-      "1.0272014E-04", "1",             "42",             "-7.5",           "3.14159265",
-      "1e-5",          "123456789",     "0.5",            "-0",             "9.9999999E+02"};
+  const std::vector<std::string> numbers = {"0.0000000E+00",
+                                            "8.4147098E-03",
+                                            "-1.2500000E+01",
+                                            " 2.5043132E+02",
+                                            "-1.3369152E+01",
+                                            "1.0272014E-04",
+                                            "1",
+                                            "42",
+                                            "-7.5",
+                                            "3.14159265",
+                                            "1e-5",
+                                            "123456789",
+                                            "0.5",
+                                            "-0",
+                                            "9.9999999E+02"};
   for (auto _ : state) {
     for (const auto& number : numbers) {
       benchmark::DoNotOptimize(parse_number(number));
     }
   }
-  state.counters["ns_per_number"] = benchmark::Counter(
-      static_cast<double>(numbers.size()) * 1e9,
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["time_per_number"] =
+      benchmark::Counter(static_cast<double>(numbers.size()) * 1e9,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(parse_typical_numbers);
 

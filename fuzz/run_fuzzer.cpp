@@ -1,6 +1,8 @@
 // Any bytes as the input table: the run must complete with a full value file,
 // and writing each line feed as carriage return and line feed must not change
 // it.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "conversion.hpp"
 
@@ -42,7 +43,8 @@ std::string convert(const std::string& input, int& status) {
     return {};
   }
   std::string output(std::filesystem::file_size(output_path), '\0');
-  std::ifstream(output_path, std::ios::binary).read(output.data(), static_cast<std::streamsize>(output.size()));
+  std::ifstream(output_path, std::ios::binary)
+      .read(output.data(), static_cast<std::streamsize>(output.size()));
   return output;
 }
 

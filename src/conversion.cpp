@@ -33,27 +33,36 @@ struct TextInput {
 };
 
 // The text rules, applied in place to the raw bytes at the start of the
-// block: a carriage return directly before a line feed is dropped, and the
-// first control-Z ends the input. Returns how many characters remain.
+// block: the first control-Z ends the input, and a carriage return directly
+// before a line feed is dropped. Returns how many characters remain.
 std::size_t apply_text_rules(TextInput& input, std::size_t raw_length) {
   char* bytes = input.block.data();
-  std::size_t delivered = 0;
-  for (std::size_t i = 0; i < raw_length; ++i) {
-    const char c = bytes[i];
-    if (c == CONTROL_Z) {
-      input.ended = true;
+  if (const auto* control_z = static_cast<const char*>(std::memchr(bytes, CONTROL_Z, raw_length))) {
+    raw_length = static_cast<std::size_t>(control_z - bytes);
+    input.ended = true;
+  }
+  const auto* first_return = static_cast<const char*>(std::memchr(bytes, CARRIAGE_RETURN, raw_length));
+  if (first_return == nullptr) {
+    return raw_length;
+  }
+  // Move each run of characters after a carriage return up over the
+  // carriage returns dropped before it.
+  std::size_t delivered = static_cast<std::size_t>(first_return - bytes);
+  std::size_t at = delivered;  // always at a carriage return
+  while (at < raw_length) {
+    if (at + 1 == raw_length && !input.ended) {
+      input.carriage_return_held = true;  // the next block decides
       break;
     }
-    if (c == CARRIAGE_RETURN) {
-      if (i + 1 == raw_length) {
-        input.carriage_return_held = true;
-        break;
-      }
-      if (bytes[i + 1] == LINE_FEED) {
-        continue;
-      }
+    if (at + 1 == raw_length || bytes[at + 1] != LINE_FEED) {
+      bytes[delivered++] = CARRIAGE_RETURN;
     }
-    bytes[delivered++] = c;
+    const std::size_t run_start = at + 1;
+    const auto* next_return =
+        static_cast<const char*>(std::memchr(bytes + run_start, CARRIAGE_RETURN, raw_length - run_start));
+    at = next_return != nullptr ? static_cast<std::size_t>(next_return - bytes) : raw_length;
+    std::memmove(bytes + delivered, bytes + run_start, at - run_start);
+    delivered += at - run_start;
   }
   return delivered;
 }
@@ -69,8 +78,7 @@ bool fill_block(TextInput& input) {
       input.block[start++] = CARRIAGE_RETURN;
       input.carriage_return_held = false;
     }
-    const std::size_t got =
-        std::fread(input.block.data() + start, 1, input.block.size() - start, input.file);
+    const std::size_t got = std::fread(input.block.data() + start, 1, input.block.size() - start, input.file);
     input.next = 0;
     if (got == 0) {
       if (std::ferror(input.file) != 0) {
@@ -159,8 +167,8 @@ bool convert_records(TextInput& input, ValueFile& output) {
 
 }  // namespace
 
-int convert_table(const std::filesystem::path& input_path,
-                  const std::filesystem::path& output_path, std::ostream& errors) {
+int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+                  std::ostream& errors) {
   TextInput input;
   // Binary mode: the text rules above are the only translation the input gets.
   input.file = std::fopen(input_path.string().c_str(), "rb");

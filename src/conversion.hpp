@@ -30,5 +30,5 @@ inline constexpr const char* PROGRAM_NAME = "garvo-convert";
 int run_conversion();
 
 // The same run between any two paths, reporting failures on `errors`.
-int convert_table(const std::filesystem::path& input_path,
-                  const std::filesystem::path& output_path, std::ostream& errors);
+int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+                  std::ostream& errors);

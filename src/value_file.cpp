@@ -12,8 +12,7 @@ constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
 
 std::error_code last_system_error() { return {errno, std::generic_category()}; }
 
-std::filesystem::path temporary_path_for(const std::filesystem::path& path,
-                                         std::random_device& random) {
+std::filesystem::path temporary_path_for(const std::filesystem::path& path, std::random_device& random) {
   constexpr char HEX_DIGITS[] = "0123456789abcdef";
   std::string suffix = ".tmp-";
   for (std::uint32_t bits = random(), k = 0; k < 8; ++k, bits >>= 4) {

@@ -16,6 +16,7 @@ using garvo_test::numbered_lines;
 using garvo_test::numbered_record;
 using garvo_test::read_file;
 using garvo_test::record_at;
+using garvo_test::same_bytes;
 using garvo_test::TemporaryDirectory;
 using garvo_test::write_file;
 
@@ -29,8 +30,7 @@ struct RunResult {
 
 RunResult convert_in(const TemporaryDirectory& directory) {
   std::ostringstream errors;
-  const int status =
-      convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
+  const int status = convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
   return {status, errors.str(), read_file(directory / "garvo_data.dat")};
 }
 
@@ -92,43 +92,59 @@ std::vector<ValueRecord> operator+(std::vector<ValueRecord> records, const std::
 
 const BoundaryCase BOUNDARY_CASES[] = {
     {"first_line_read_from_first_character", "12345\n" + PROBE, {all_values(12345), all_values(345)}},
-    {"five_lines_then_the_last_repeats", numbered_lines(0, 5),
+    {"five_lines_then_the_last_repeats",
+     numbered_lines(0, 5),
      {numbered_record(0), numbered_record(1), numbered_record(2), numbered_record(3), numbered_record(4)}},
-    {"last_line_without_line_feed", numbered_line(0) + "  1 1 1 101 102",
+    {"last_line_without_line_feed",
+     numbered_line(0) + "  1 1 1 101 102",
      {numbered_record(0), values_from({101, 102, 102, 102, 102, 102, 102, 102, 102, 102})}},
-    {"two_dropped_characters_can_be_a_field", numbered_line(0) + "12 3 4 5 6 7 8 9 10 11 12 13 14 15\n",
+    {"two_dropped_characters_can_be_a_field",
+     numbered_line(0) + "12 3 4 5 6 7 8 9 10 11 12 13 14 15\n",
      {numbered_record(0), values_from({6, 7, 8, 9, 10, 11, 12, 13, 14, 15})}},
     {"empty_line_gives_no_record", numbered_line(0) + "\n" + PROBE, {numbered_record(0), all_values(2345)}},
-    {"one_character_line_gives_no_record", numbered_line(0) + "x\n" + PROBE,
+    {"one_character_line_gives_no_record",
+     numbered_line(0) + "x\n" + PROBE,
      {numbered_record(0), all_values(12345)}},
-    {"two_character_line_gives_its_line_feed", numbered_line(0) + "ab\n" + PROBE,
+    {"two_character_line_gives_its_line_feed",
+     numbered_line(0) + "ab\n" + PROBE,
      {numbered_record(0), all_values(1), all_values(345)}},
     {"first_line_of_1022_read_whole", long_line(1020) + PROBE, {FOUR_TO_THIRTEEN, all_values(345)}},
-    {"first_line_of_1023_cut_before_line_feed", long_line(1021) + PROBE,
+    {"first_line_of_1023_cut_before_line_feed",
+     long_line(1021) + PROBE,
      {FOUR_TO_THIRTEEN, all_values(2345)}},
-    {"1022_remaining_read_whole", PROBE + long_line(1022) + PROBE,
+    {"1022_remaining_read_whole",
+     PROBE + long_line(1022) + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(345)}},
-    {"1023_remaining_drop_line_feed_and_one", PROBE + long_line(1023) + PROBE,
+    {"1023_remaining_drop_line_feed_and_one",
+     PROBE + long_line(1023) + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(2345)}},
-    {"1024_remaining_drop_last_and_line_feed", PROBE + long_line(1024) + PROBE,
+    {"1024_remaining_drop_last_and_line_feed",
+     PROBE + long_line(1024) + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(12345)}},
-    {"1025_remaining_leave_line_feed_alone", PROBE + long_line(1025) + PROBE,
+    {"1025_remaining_leave_line_feed_alone",
+     PROBE + long_line(1025) + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(1), all_values(345)}},
-    {"long_line_cut_again", PROBE + long_line(1025 + 1023).replace(2 + 1025, 5, "21 22") + PROBE,
+    {"long_line_cut_again",
+     PROBE + long_line(1025 + 1023).replace(2 + 1025, 5, "21 22") + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(22), all_values(2345)}},
-    {"carriage_return_line_feed_counts_once", PROBE + long_line(1022, "\r\n") + PROBE,
+    {"carriage_return_line_feed_counts_once",
+     PROBE + long_line(1022, "\r\n") + PROBE,
      {all_values(12345), FOUR_TO_THIRTEEN, all_values(345)}},
     {"carriage_return_line_feed_split_across_blocks",
      lines_up_to_block_end() + long_line(1022, "\r\n") + PROBE,
      records_up_to_block_end() + std::vector{FOUR_TO_THIRTEEN, all_values(345)}},
-    {"lone_carriage_return_stays", "  1 2 3 4 \r 5 6 7 8 9 10 11 12 13\n",
+    {"lone_carriage_return_stays",
+     "  1 2 3 4 \r 5 6 7 8 9 10 11 12 13\n",
      {values_from({4, 5, 5, 6, 7, 8, 9, 10, 11, 12})}},
     {"carriage_return_last_in_file_stays", PROBE + "  \r", {all_values(12345), all_values(1)}},
-    {"zero_byte_ends_the_text_not_the_read", std::string("  1 2 3 4 5") + '\0' + " 6 7 8 9 10 11 12 13\n" + PROBE,
+    {"zero_byte_ends_the_text_not_the_read",
+     std::string("  1 2 3 4 5") + '\0' + " 6 7 8 9 10 11 12 13\n" + PROBE,
      {values_from({4, 5, 5, 5, 5, 5, 5, 5, 5, 5}), all_values(345)}},
-    {"control_z_mid_line_ends_the_input", numbered_line(0) + "  1 1 1 101 102\x1A 103\n" + PROBE,
+    {"control_z_mid_line_ends_the_input",
+     numbered_line(0) + "  1 1 1 101 102\x1A 103\n" + PROBE,
      {numbered_record(0), values_from({101, 102, 102, 102, 102, 102, 102, 102, 102, 102})}},
-    {"control_z_among_dropped_characters", numbered_line(0) + " \x1A" + numbered_line(1),
+    {"control_z_among_dropped_characters",
+     numbered_line(0) + " \x1A" + numbered_line(1),
      {numbered_record(0)}},
 };
 
@@ -159,8 +175,8 @@ TEST(Conversion, FullTableGivesOneRecordPerLineInOrder) {
     ASSERT_EQ(numbered_record(r), record_at(result.output, r)) << "record " << r;
   }
   // Only the first RECORD_COUNT lines are read; CR LF reads like LF.
-  EXPECT_EQ(result.output, convert_text(numbered_lines(0, RECORD_COUNT + 100)).output);
-  EXPECT_EQ(result.output, convert_text(numbered_lines(0, RECORD_COUNT, "\r\n")).output);
+  EXPECT_TRUE(same_bytes(result.output, convert_text(numbered_lines(0, RECORD_COUNT + 100)).output));
+  EXPECT_TRUE(same_bytes(result.output, convert_text(numbered_lines(0, RECORD_COUNT, "\r\n")).output));
 }
 
 TEST(Conversion, MissingInputFailsAndKeepsEarlierOutput) {
@@ -216,8 +232,7 @@ TEST(Conversion, OutputPathThatIsADirectoryFails) {
   std::filesystem::create_directory(directory / "garvo_data.dat");
   std::ostringstream errors;
   EXPECT_EQ(1, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
-  EXPECT_EQ("garvo-convert: " + (directory / "garvo_data.dat").string() + ": Is a directory\n",
-            errors.str());
+  EXPECT_EQ("garvo-convert: " + (directory / "garvo_data.dat").string() + ": Is a directory\n", errors.str());
   EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
 }
 

@@ -33,14 +33,27 @@ void valid_input(const TemporaryDirectory& directory) {
 }
 
 const FaultCase FAULT_CASES[] = {
-    {"missing_input", [](const TemporaryDirectory&) {}, std::nullopt,
-     "garvo-convert: garvo_data.txt: No such file or directory\n", {"garvo_data.dat"}},
+    {"missing_input",
+     [](const TemporaryDirectory&) {},
+     std::nullopt,
+     "garvo-convert: garvo_data.txt: No such file or directory\n",
+     {"garvo_data.dat"}},
     {"input_is_a_directory",
-     [](const TemporaryDirectory& directory) { std::filesystem::create_directory(directory / "garvo_data.txt"); },
-     std::nullopt, "garvo-convert: garvo_data.txt: Is a directory\n", {"garvo_data.dat", "garvo_data.txt"}},
-    {"empty_input", [](const TemporaryDirectory& directory) { write_file(directory / "garvo_data.txt", ""); },
-     std::nullopt, "garvo-convert: garvo_data.txt: no data to convert\n", {"garvo_data.dat", "garvo_data.txt"}},
-    {"disk_fills_during_the_write", valid_input, 100'000, "garvo-convert: garvo_data.dat: File too large\n",
+     [](const TemporaryDirectory& directory) {
+       std::filesystem::create_directory(directory / "garvo_data.txt");
+     },
+     std::nullopt,
+     "garvo-convert: garvo_data.txt: Is a directory\n",
+     {"garvo_data.dat", "garvo_data.txt"}},
+    {"empty_input",
+     [](const TemporaryDirectory& directory) { write_file(directory / "garvo_data.txt", ""); },
+     std::nullopt,
+     "garvo-convert: garvo_data.txt: no data to convert\n",
+     {"garvo_data.dat", "garvo_data.txt"}},
+    {"disk_fills_during_the_write",
+     valid_input,
+     100'000,
+     "garvo-convert: garvo_data.dat: File too large\n",
      {"garvo_data.dat", "garvo_data.txt"}},
 };
 

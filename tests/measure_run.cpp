@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   if (report == nullptr) {
     return 2;
   }
-  std::fprintf(report, "%ld %ld %ld\n", usage.ru_maxrss, microseconds(usage.ru_utime), microseconds(usage.ru_stime));
+  std::fprintf(report, "%ld %ld %ld\n", usage.ru_maxrss, microseconds(usage.ru_utime),
+               microseconds(usage.ru_stime));
   std::fclose(report);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

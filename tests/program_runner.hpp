@@ -24,7 +24,7 @@ struct ProgramResult {
 
 struct ProgramOptions {
   std::vector<std::string> arguments{};
-  std::optional<rlim_t> file_size_limit{};  // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::optional<rlim_t> file_size_limit{};                    // RLIMIT_FSIZE, with SIGXFSZ ignored
   std::optional<std::filesystem::path> peak_memory_report{};  // run through the launcher
 };
 

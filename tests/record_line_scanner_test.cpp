@@ -23,7 +23,8 @@ const std::string THIRTEEN = "1 2 3 4 5 6 7 8 9 10 11 12 13";
 
 const FieldCase FIELD_CASES[] = {
     {"single_spaces", THIRTEEN + "\n", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-    {"leading_and_repeated_spaces", "   1  2     3 4 5 6 7 8 9 10 11 12    13  \n",
+    {"leading_and_repeated_spaces",
+     "   1  2     3 4 5 6 7 8 9 10 11 12    13  \n",
      {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
     {"fields_after_the_thirteenth_ignored", THIRTEEN + " 14 15\n", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
     {"three_fields_repeat_the_third", "1 2 7.5\n", {7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5, 7.5}},
@@ -32,21 +33,28 @@ const FieldCase FIELD_CASES[] = {
     {"empty_text", "", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     {"word_in_fifth_field", "1 2 3 4 word 6 7 8 9 10 11 12 13", {4, 4, 6, 7, 8, 9, 10, 11, 12, 13}},
     {"word_in_fourth_field_repeats_third", "1 2 7.5 word 5", {7.5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
-    {"lone_tab_field_reads_next_number_twice", "1 2 3 4 \t 5 6 7 8 9 10 11 12 13",
+    {"lone_tab_field_reads_next_number_twice",
+     "1 2 3 4 \t 5 6 7 8 9 10 11 12 13",
      {4, 5, 5, 6, 7, 8, 9, 10, 11, 12}},
-    {"lone_carriage_return_field_like_tab", "1 2 3 4 \r 5 6 7 8 9 10 11 12 13",
+    {"lone_carriage_return_field_like_tab",
+     "1 2 3 4 \r 5 6 7 8 9 10 11 12 13",
      {4, 5, 5, 6, 7, 8, 9, 10, 11, 12}},
-    {"thirteenth_white_space_field_reads_fourteenth", "1 2 3 4 5 6 7 8 9 10 11 12 \t 14",
+    {"thirteenth_white_space_field_reads_fourteenth",
+     "1 2 3 4 5 6 7 8 9 10 11 12 \t 14",
      {4, 5, 6, 7, 8, 9, 10, 11, 12, 14}},
-    {"tabs_do_not_separate_fields", "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13",
+    {"tabs_do_not_separate_fields",
+     "1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13",
      {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-    {"tab_after_space_starts_no_field", "1 2 3 \t4 5 6 7 8 9 10 11 12 13",
+    {"tab_after_space_starts_no_field",
+     "1 2 3 \t4 5 6 7 8 9 10 11 12 13",
      {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-    {"text_after_number_in_field_ignored", "1 2 3 4kg 5.5.5 6e 7x 8 9 10 11 12 13",
+    {"text_after_number_in_field_ignored",
+     "1 2 3 4kg 5.5.5 6e 7x 8 9 10 11 12 13",
      {4, 5.5, 6, 7, 8, 9, 10, 11, 12, 13}},
-    {"leading_fields_stand_in_only_where_needed", "-1 0x5 inf nan 1e39 -1e39 -0 x",
-     {0, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -0.0F, -0.0F,
-      -0.0F, -0.0F, -0.0F, -0.0F, -0.0F}},
+    {"leading_fields_stand_in_only_where_needed",
+     "-1 0x5 inf nan 1e39 -1e39 -0 x",
+     {0, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -0.0F, -0.0F, -0.0F,
+      -0.0F, -0.0F, -0.0F, -0.0F}},
 };
 
 void PrintTo(const FieldCase& test_case, std::ostream* out) { *out << test_case.name; }
@@ -92,6 +100,17 @@ const NumberCase NUMBER_CASES[] = {
     {"16777219", 0x4B800002},
     {"16777219.0000000000001", 0x4B800002},
     {"3.4028235e38", 0x7F7FFFFF},
+    {"1.17549421e-38", 0x007FFFFF},
+    // Around the limits of exact double arithmetic: 22 powers of ten, 53
+    // bits, 19 mantissa digits.
+    {"1e22", 0x64078678},
+    {"1e23", 0x65A96816},
+    {"1e-22", 0x1AF1C901},
+    {"1e-23", 0x19416D9A},
+    {"9007199254740993", 0x5A000000},
+    {"12345678901234567890", 0x5F2B54AA},
+    {"1234567890123456789012", 0x6285DA24},
+    {"0.1000000000000000000000000001", 0x3DCCCCCD},
     {"340282356779733661637539395458142568447", 0x7F7FFFFF},
     // Overflow to infinity of the text's sign.
     {"340282356779733661637539395458142568448", 0x7F800000},
@@ -143,7 +162,9 @@ const NumberCase NUMBER_CASES[] = {
     {"-.e5", std::nullopt},
     {"e5", std::nullopt},
     {"+-1", std::nullopt},
-    {"\xA0" "1", std::nullopt},
+    {"\xA0"
+     "1",
+     std::nullopt},
 };
 
 void PrintTo(const NumberCase& test_case, std::ostream* out) {

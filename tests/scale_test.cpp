@@ -1,10 +1,9 @@
 // Large and endless inputs through a named pipe: the run reads only what it
 // needs, stays small, and writes what it writes for that much of the input.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -38,6 +37,7 @@ namespace {
 using garvo_test::numbered_lines;
 using garvo_test::read_file;
 using garvo_test::run_converter;
+using garvo_test::same_bytes;
 using garvo_test::TemporaryDirectory;
 
 constexpr long PEAK_MEMORY_LIMIT_KIB = 16 * 1024;
@@ -61,14 +61,16 @@ std::string single_line_chunk(std::uint64_t index) {
 class PipeFeeder {
  public:
   PipeFeeder(std::filesystem::path path, Generator generate, std::uint64_t limit)
-      : path_(std::move(path)), thread_([this, generate = std::move(generate), limit] { feed(generate, limit); }) {}
+      : path_(std::move(path)),
+        thread_([this, generate = std::move(generate), limit] { feed(generate, limit); }) {}
   ~PipeFeeder() {
-    // A reader that never came would leave the writer waiting in open().
+    // A reader that never came would leave the writer waiting in open(): a
+    // reader that opens and closes at once lets it on, to find the pipe closed.
     const int unblock = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
-    thread_.join();
     if (unblock >= 0) {
       close(unblock);
     }
+    thread_.join();
   }
   PipeFeeder(const PipeFeeder&) = delete;
   PipeFeeder& operator=(const PipeFeeder&) = delete;
@@ -144,18 +146,20 @@ class Scale : public testing::Test {
 
 TEST_F(Scale, EndlessPipeOfLines) {
   const std::uint64_t read_by_run = numbered_lines(0, RECORD_COUNT).size() + DISCARD_COUNT;
-  EXPECT_EQ(expected_output(numbered_chunk, read_by_run), converted_through_pipe(numbered_chunk, ENDLESS));
+  EXPECT_TRUE(same_bytes(expected_output(numbered_chunk, read_by_run),
+                         converted_through_pipe(numbered_chunk, ENDLESS)));
 }
 
 TEST_F(Scale, GibibyteOfLines) {
   const std::uint64_t read_by_run = numbered_lines(0, RECORD_COUNT).size() + DISCARD_COUNT;
-  EXPECT_EQ(expected_output(numbered_chunk, read_by_run), converted_through_pipe(numbered_chunk, 1ULL << 30));
+  EXPECT_TRUE(same_bytes(expected_output(numbered_chunk, read_by_run),
+                         converted_through_pipe(numbered_chunk, 1ULL << 30)));
 }
 
 TEST_F(Scale, HundredMegabyteLineWithoutLineFeed) {
   const std::uint64_t read_by_run = std::uint64_t{RECORD_COUNT} * (LINE_BUFFER_SIZE - 1 + DISCARD_COUNT);
-  EXPECT_EQ(expected_output(single_line_chunk, read_by_run),
-            converted_through_pipe(single_line_chunk, 100'000'000));
+  EXPECT_TRUE(same_bytes(expected_output(single_line_chunk, read_by_run),
+                         converted_through_pipe(single_line_chunk, 100'000'000)));
 }
 
 }  // namespace

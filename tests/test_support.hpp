@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,18 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
 inline std::string read_file(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Compares two value files, naming the first byte where they differ rather
+// than printing megabytes.
+inline testing::AssertionResult same_bytes(const std::string& expected, const std::string& actual) {
+  if (expected == actual) {
+    return testing::AssertionSuccess();
+  }
+  const auto difference = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  return testing::AssertionFailure() << "sizes " << expected.size() << " and " << actual.size()
+                                     << ", first difference at byte "
+                                     << (difference.first - expected.begin());
 }
 
 inline std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
