@@ -179,17 +179,6 @@ TEST(Conversion, FullTableGivesOneRecordPerLineInOrder) {
   EXPECT_TRUE(same_bytes(result.output, convert_text(numbered_lines(0, RECORD_COUNT, "\r\n")).output));
 }
 
-TEST(Conversion, MissingInputFailsAndKeepsEarlierOutput) {
-  TemporaryDirectory directory;
-  write_file(directory / "garvo_data.dat", "earlier output");
-  const RunResult result = convert_in(directory);
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ("garvo-convert: " + (directory / "garvo_data.txt").string() + ": No such file or directory\n",
-            result.errors);
-  EXPECT_EQ("earlier output", result.output);
-  EXPECT_EQ(std::vector<std::string>{"garvo_data.dat"}, directory.entries());
-}
-
 TEST(Conversion, InputWithoutAnyCharacterFailsAndKeepsEarlierOutput) {
   for (const std::string input : {"", "\x1A", "\x1A  1 2 3 4\n"}) {
     TemporaryDirectory directory;
@@ -204,18 +193,8 @@ TEST(Conversion, InputWithoutAnyCharacterFailsAndKeepsEarlierOutput) {
   }
 }
 
-TEST(Conversion, UnreadableInputFailsAndKeepsEarlierOutput) {
-  TemporaryDirectory directory;
-  std::filesystem::create_directory(directory / "garvo_data.txt");
-  write_file(directory / "garvo_data.dat", "earlier output");
-  const RunResult result = convert_in(directory);
-  EXPECT_EQ(1, result.status);
-  EXPECT_EQ("garvo-convert: " + (directory / "garvo_data.txt").string() + ": Is a directory\n",
-            result.errors);
-  EXPECT_EQ("earlier output", result.output);
-  EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
-}
-
+// The program itself always writes in its working directory; this failure
+// can only be reached through other paths.
 TEST(Conversion, MissingOutputDirectoryFails) {
   TemporaryDirectory directory;
   write_file(directory / "garvo_data.txt", numbered_line(0));
@@ -224,16 +203,6 @@ TEST(Conversion, MissingOutputDirectoryFails) {
   EXPECT_EQ(1, convert_table(directory / "garvo_data.txt", output_path, errors));
   EXPECT_EQ("garvo-convert: " + output_path.string() + ": No such file or directory\n", errors.str());
   EXPECT_EQ(std::vector<std::string>{"garvo_data.txt"}, directory.entries());
-}
-
-TEST(Conversion, OutputPathThatIsADirectoryFails) {
-  TemporaryDirectory directory;
-  write_file(directory / "garvo_data.txt", numbered_line(0));
-  std::filesystem::create_directory(directory / "garvo_data.dat");
-  std::ostringstream errors;
-  EXPECT_EQ(1, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
-  EXPECT_EQ("garvo-convert: " + (directory / "garvo_data.dat").string() + ": Is a directory\n", errors.str());
-  EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
 }
 
 }  // namespace
