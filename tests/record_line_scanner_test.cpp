@@ -111,6 +111,10 @@ const NumberCase NUMBER_CASES[] = {
     {"12345678901234567890", 0x5F2B54AA},
     {"1234567890123456789012", 0x6285DA24},
     {"0.1000000000000000000000000001", 0x3DCCCCCD},
+    // The nearest double is a binary32 midpoint that the decimal is not: a
+    // second rounding through double would go the wrong way.
+    {"0.00007542952880612574", 0x389E2FEB},
+    {"11.54706621170044", 0x4138C0C9},
     {"340282356779733661637539395458142568447", 0x7F7FFFFF},
     // Overflow to infinity of the text's sign.
     {"340282356779733661637539395458142568448", 0x7F800000},
