@@ -36,7 +36,7 @@ void scan_record_lines(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["time_per_line"] =
-      benchmark::Counter(static_cast<double>(lines.size()) * 1e9,
+      benchmark::Counter(static_cast<double>(lines.size()),
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scan_record_lines);
@@ -63,7 +63,7 @@ void parse_typical_numbers(benchmark::State& state) {
     }
   }
   state.counters["time_per_number"] =
-      benchmark::Counter(static_cast<double>(numbers.size()) * 1e9,
+      benchmark::Counter(static_cast<double>(numbers.size()),
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(parse_typical_numbers);
