@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string_view>
 #include <system_error>
 
+#include "host_file.hpp"
 #include "record_line_scanner.hpp"
 #include "value_file.hpp"
 
@@ -21,7 +20,7 @@ constexpr char CONTROL_Z = 26;
 
 // The input as the text rules deliver it, one block at a time.
 struct TextInput {
-  std::FILE* file = nullptr;
+  host::File file;
   std::array<char, INPUT_BLOCK_SIZE> block;
   std::size_t next = 0;  // first character of the block not yet taken
   std::size_t end = 0;   // end of the characters delivered from the block
@@ -78,12 +77,12 @@ bool fill_block(TextInput& input) {
       input.block[start++] = CARRIAGE_RETURN;
       input.carriage_return_held = false;
     }
-    const std::size_t got = std::fread(input.block.data() + start, 1, input.block.size() - start, input.file);
+    // Whatever one read returns is taken at once: a pipe whose writer pauses
+    // must not hold the run once it has what it needs.
+    std::size_t got = 0;
+    input.error = host::read_some(input.file, input.block.data() + start, input.block.size() - start, got);
     input.next = 0;
-    if (got == 0) {
-      if (std::ferror(input.file) != 0) {
-        input.error = {errno, std::generic_category()};
-      }
+    if (got == 0) {  // the end of the input, or a read that failed
       input.ended = true;
       input.end = start;  // a carriage return last in the file is delivered as it is
     } else {
@@ -170,16 +169,14 @@ bool convert_records(TextInput& input, ValueFile& output) {
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::ostream& errors) {
   TextInput input;
-  // Binary mode: the text rules above are the only translation the input gets.
-  input.file = std::fopen(input_path.string().c_str(), "rb");
-  if (input.file == nullptr) {
-    return report_failure(errors, input_path, std::generic_category().message(errno));
+  // Read as bytes: the text rules above are the only translation the input gets.
+  if (const auto error = host::open_for_reading(input_path, input.file)) {
+    return report_failure(errors, input_path, error.message());
   }
-  std::setvbuf(input.file, nullptr, _IONBF, 0);  // the input is read in blocks of its own
 
   ValueFile output;
   if (!open_value_file(output, output_path)) {
-    std::fclose(input.file);
+    host::release(input.file);
     return report_failure(errors, output_path, output.error.message());
   }
 
@@ -194,7 +191,7 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   } else if (!commit_value_file(output)) {
     status = report_failure(errors, output_path, output.error.message());
   }
-  std::fclose(input.file);
+  host::release(input.file);
   return status;
 }
 

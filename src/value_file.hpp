@@ -4,33 +4,45 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include "host_file.hpp"
 
 inline constexpr std::size_t VALUE_SIZE = 4;
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
 
-// The output stream. Values go to a temporary file beside the value file,
-// which replaces the value file only once it is complete, so that a failed
-// run leaves an earlier value file as it was.
+// The output stream. Values are staged in a temporary file and reach the
+// value file only once they are complete, so that a failed run leaves an
+// earlier value file as it was. As a rule the temporary file sits beside the
+// value file and replaces it in one step; where that is impossible (no new
+// file may be created in its directory, or the value file has further hard
+// links) it sits in the system's temporary directory and the complete values
+// are copied into the value file in place.
 struct ValueFile {
-  std::filesystem::path path;
+  std::filesystem::path path;                 // as the caller names it, for messages
+  std::filesystem::path target;               // the file that receives the values, links resolved
+  std::optional<host::FileIdentity> earlier;  // the file that was there
+  host::File target_file;                     // open only while the values are to be copied in place
+  bool in_place = false;
   std::filesystem::path temporary_path;
-  std::FILE* file = nullptr;
-  std::array<unsigned char, OUTPUT_BUFFER_SIZE> buffer;
+  host::File temporary;
+  std::array<char, OUTPUT_BUFFER_SIZE> buffer;
   std::size_t used = 0;
-  std::error_code error;  // the first failure; nothing is written after it
+  std::uint64_t size = 0;  // bytes handed to the temporary file
+  std::error_code error;   // the first failure; nothing is written after it
 };
 
-// Creates the temporary file for a value file at `path`.
+// Reaches the value file at `path` (following a symbolic link as any program
+// that opens it would) and creates the temporary file for it.
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path);
 
 // Appends the four bytes of `value`'s bit pattern to the stream.
 void write_value(ValueFile& stream, float value);
 
-// Writes out, closes and moves the temporary file over the value file.
-// On failure the temporary file is removed and `stream.error` tells why.
+// Makes the values durable and lets them take the value file's place. On
+// failure the temporary file is removed and `stream.error` tells why.
 bool commit_value_file(ValueFile& stream);
 
 // Closes and removes the temporary file, leaving the value file untouched.

@@ -103,10 +103,8 @@ TEST(ValueFile, FailsWithoutTraceWhenThePathIsADirectory) {
   TemporaryDirectory directory;
   std::filesystem::create_directory(directory / "values.dat");
   ValueFile stream;
-  ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
-  write_value(stream, 1.0F);
-  EXPECT_FALSE(commit_value_file(stream));
-  EXPECT_TRUE(stream.error);
+  EXPECT_FALSE(open_value_file(stream, directory / "values.dat"));
+  EXPECT_EQ(std::errc::is_a_directory, stream.error);
   EXPECT_TRUE(std::filesystem::is_directory(directory / "values.dat"));
   EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
 }

@@ -1,0 +1,110 @@
+// Every call the product makes to the host's file interface, POSIX and
+// Windows side by side, so that the rest of the product stays plain C++ and
+// tests can fail any one of these calls on purpose.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+
+#ifdef _WIN32
+using NativeHandle = void*;
+#else
+using NativeHandle = int;
+#endif
+
+struct File {
+  NativeHandle handle{};
+  bool open = false;
+};
+
+// What a file is and who may use it: enough to tell two names of one file
+// apart from two files, and to give a replacement the same access.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t link_count = 0;
+  std::uint32_t mode = 0;  // permission bits; 0 where the host keeps access rights elsewhere
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+};
+
+std::error_code open_for_reading(const std::filesystem::path& path, File& file);
+// Reads what the file has ready, at most `capacity` bytes; `count` is 0 only
+// at the end of the file.
+std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count);
+
+// Opens an existing file for writing, through any symbolic link, without
+// creating or truncating it.
+std::error_code open_existing_for_writing(const std::filesystem::path& path, File& file);
+// Creates the file that a dangling symbolic link names, through the link.
+std::error_code create_through_link(const std::filesystem::path& link, File& file);
+bool is_symbolic_link(const std::filesystem::path& path);
+// The path with every symbolic link resolved.
+std::error_code resolve(const std::filesystem::path& path, std::filesystem::path& resolved);
+std::error_code identify(File file, FileIdentity& identity);
+std::error_code identify(const std::filesystem::path& path, FileIdentity& identity);
+
+// Creates a new file for reading and writing, failing if the name exists;
+// never follows a link that is already there.
+std::error_code create_exclusive(const std::filesystem::path& path, File& file);
+std::error_code write_all(File file, const char* bytes, std::size_t size);
+std::error_code rewind(File file);
+std::error_code truncate(File file, std::uint64_t size);
+// Gives the file the permission bits, owner and group of `earlier`, as far as
+// the process may: an owner or group it may not set is silently kept.
+std::error_code copy_access(File file, const FileIdentity& earlier);
+// Waits until the file's data are on stable storage.
+std::error_code sync(File file);
+std::error_code close(File& file);
+// Closes a file whose close can lose nothing: one that was only read, or one
+// being given up. Not a call that tests fail.
+void release(File& file);
+
+// Moves `from` over `to` in one step. `to_exists` tells whether `to` names a
+// file whose attributes the host should carry over.
+std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to, bool to_exists);
+// Makes a replacement in the directory durable.
+std::error_code sync_directory(const std::filesystem::path& directory);
+std::error_code remove(const std::filesystem::path& path);
+
+// Until forget_on_interrupt, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C
+// and Ctrl-Break on Windows) removes the file at `path` before the process
+// ends as the interrupt ends it. One path at a time.
+void remove_on_interrupt(const std::filesystem::path& path);
+void forget_on_interrupt();
+
+// The calls above, for tests that make one of them fail.
+enum class Call {
+  open_for_reading,
+  read,
+  open_existing_for_writing,
+  create_through_link,
+  resolve,
+  identify,
+  create_exclusive,
+  write,
+  rewind,
+  truncate,
+  copy_access,
+  sync,
+  close,
+  replace,
+  sync_directory,
+  remove,
+};
+
+struct InjectedFault {
+  std::error_code error;     // the call fails with this, unless it is a short count
+  bool short_count = false;  // a read or write moves fewer bytes than asked
+};
+
+// Consulted before every call; returning a fault makes that call fail
+// without reaching the host. Tests only: the product never sets one.
+using FaultInjector = bool (*)(Call call, InjectedFault& fault);
+void set_fault_injector(FaultInjector injector);
+
+}  // namespace host
