@@ -89,10 +89,12 @@ std::error_code create_anonymous_temporary(ValueFile& stream) {
   if (error || (error = create_temporary(stream, directory / stream.target.filename()))) {
     return error;
   }
-  error = host::remove(stream.temporary_path);
+  if ((error = host::remove(stream.temporary_path))) {
+    return error;
+  }
   host::forget_on_interrupt();
   stream.temporary_path.clear();
-  return error;
+  return {};
 }
 
 bool may_not_create(std::error_code error) {
