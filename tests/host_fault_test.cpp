@@ -99,6 +99,8 @@ std::size_t first_index(const std::vector<host::Call>& calls, host::Call call, s
 
 bool moves_bytes(host::Call call) { return call == host::Call::read || call == host::Call::write; }
 
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
 class HostFault : public testing::TestWithParam<Scenario> {};
 
 TEST_P(HostFault, EveryCallFailedInTurnKeepsThePromise) {

@@ -1,0 +1,285 @@
+// How the built program replaces the value file that was there: keeping its
+// access, through links as any program that writes to it would, in place
+// where it may not be replaced, and never held up by a pausing pipe nor
+// leaving a temporary file behind when it is interrupted. POSIX only: these
+// are the host's permissions, links, pipes and signals.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "conversion.hpp"
+#include "program_runner.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::numbered_lines;
+using garvo_test::ProgramOptions;
+using garvo_test::ProgramResult;
+using garvo_test::read_file;
+using garvo_test::run_converter;
+using garvo_test::same_bytes;
+using garvo_test::TemporaryDirectory;
+using garvo_test::write_file;
+
+const std::string EARLIER_OUTPUT = "earlier value file";
+const std::string TABLE = numbered_lines(0, 40);
+
+struct stat status_of(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(0, ::lstat(path.c_str(), &status)) << path;
+  return status;
+}
+
+// The value file that TABLE gives, made once by the program itself.
+const std::string& converted_table() {
+  static const std::string output = [] {
+    TemporaryDirectory directory;
+    write_file(directory / "garvo_data.txt", TABLE);
+    EXPECT_EQ(0, run_converter(directory).status);
+    return read_file(directory / "garvo_data.dat");
+  }();
+  return output;
+}
+
+std::string listing(const TemporaryDirectory& directory) {
+  std::string names;
+  for (const auto& name : directory.entries()) {
+    names += name + " ";
+  }
+  return names;
+}
+
+struct ReplacementCase {
+  const char* name;
+  std::function<void(const TemporaryDirectory&)> prepare;
+  ProgramOptions options;
+  std::function<void(const TemporaryDirectory&, const ProgramResult&)> check;
+};
+
+void expect_converted(const ProgramResult& result) {
+  EXPECT_EQ(0, result.status) << result.standard_error;
+  EXPECT_EQ("", result.standard_error);
+}
+
+// "elsewhere/real.dat", named by the link garvo_data.dat.
+void link_to_elsewhere(const TemporaryDirectory& directory, bool target_exists) {
+  std::filesystem::create_directory(directory / "elsewhere");
+  if (target_exists) {
+    write_file(directory / "elsewhere" / "real.dat", EARLIER_OUTPUT);
+  }
+  std::filesystem::create_symlink("elsewhere/real.dat", directory / "garvo_data.dat");
+}
+
+void expect_link_target_converted(const TemporaryDirectory& directory, const ProgramResult& result) {
+  expect_converted(result);
+  EXPECT_TRUE(std::filesystem::is_symlink(directory / "garvo_data.dat"));
+  EXPECT_TRUE(same_bytes(converted_table(), read_file(directory / "elsewhere" / "real.dat")));
+  EXPECT_EQ((std::vector<std::string>{"elsewhere", "garvo_data.dat", "garvo_data.txt"}), directory.entries());
+  EXPECT_EQ(1U, std::distance(std::filesystem::directory_iterator(directory / "elsewhere"),
+                              std::filesystem::directory_iterator()));
+}
+
+const ReplacementCase REPLACEMENT_CASES[] = {
+    {"private_mode_kept",
+     [](const TemporaryDirectory& directory) { ::chmod((directory / "garvo_data.dat").c_str(), 0600); },
+     {},
+     [](const TemporaryDirectory& directory, const ProgramResult& result) {
+       expect_converted(result);
+       EXPECT_EQ(0600U, status_of(directory / "garvo_data.dat").st_mode & 07777);
+     }},
+    {"owner_and_group_kept",
+     [](const TemporaryDirectory& directory) {
+       ASSERT_EQ(0, ::chown((directory / "garvo_data.dat").c_str(), garvo_test::NOBODY, garvo_test::NOGROUP));
+       ::chmod((directory / "garvo_data.dat").c_str(), 0640);
+     },
+     {},
+     [](const TemporaryDirectory& directory, const ProgramResult& result) {
+       expect_converted(result);
+       const struct stat status = status_of(directory / "garvo_data.dat");
+       EXPECT_EQ(garvo_test::NOBODY, status.st_uid);
+       EXPECT_EQ(garvo_test::NOGROUP, status.st_gid);
+       EXPECT_EQ(0640U, status.st_mode & 07777);
+     }},
+    {"symbolic_link_target_updated_and_link_kept",
+     [](const TemporaryDirectory& directory) {
+       std::filesystem::remove(directory / "garvo_data.dat");
+       link_to_elsewhere(directory, true);
+     },
+     {},
+     expect_link_target_converted},
+    {"dangling_link_creates_its_target",
+     [](const TemporaryDirectory& directory) {
+       std::filesystem::remove(directory / "garvo_data.dat");
+       link_to_elsewhere(directory, false);
+     },
+     {},
+     expect_link_target_converted},
+    {"hard_linked_file_updated_in_place",
+     [](const TemporaryDirectory& directory) {
+       std::filesystem::create_hard_link(directory / "garvo_data.dat", directory / "other_name.dat");
+     },
+     {},
+     [](const TemporaryDirectory& directory, const ProgramResult& result) {
+       expect_converted(result);
+       EXPECT_TRUE(same_bytes(converted_table(), read_file(directory / "other_name.dat")));
+       EXPECT_EQ(2U, status_of(directory / "garvo_data.dat").st_nlink);
+       EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt", "other_name.dat"}),
+                 directory.entries());
+     }},
+    {"writable_file_in_a_directory_that_is_not_updated_in_place",
+     [](const TemporaryDirectory& directory) {
+       ::chown((directory / "garvo_data.dat").c_str(), garvo_test::NOBODY, garvo_test::NOGROUP);
+       ::chmod(directory.path().c_str(), 0755);  // nobody may not create files here
+     },
+     {.as_nobody = true},
+     [](const TemporaryDirectory& directory, const ProgramResult& result) {
+       expect_converted(result);
+       EXPECT_EQ(garvo_test::NOBODY, status_of(directory / "garvo_data.dat").st_uid);
+       EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
+     }},
+};
+
+void PrintTo(const ReplacementCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class Replacement : public testing::TestWithParam<ReplacementCase> {};
+
+TEST_P(Replacement, KeepsWhatAPlainWriterWould) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changes owners and drops privileges: needs root";
+  }
+  const ReplacementCase& test_case = GetParam();
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", TABLE);
+  write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
+  test_case.prepare(directory);
+  const ProgramResult result = run_converter(directory, test_case.options);
+  test_case.check(directory, result);
+  EXPECT_TRUE(same_bytes(converted_table(), read_file(directory / "garvo_data.dat"))) << listing(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, Replacement, testing::ValuesIn(REPLACEMENT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The kernel refuses to follow another user's link in a world-writable sticky
+// directory; the program must not get around that by resolving it itself.
+TEST(Replacement, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "gives a link to another user: needs root";
+  }
+  if (read_file("/proc/sys/fs/protected_symlinks") != "1\n") {
+    GTEST_SKIP() << "fs.protected_symlinks is not 1, so the kernel follows any link (.ci/run sets it)";
+  }
+  TemporaryDirectory elsewhere;
+  write_file(elsewhere / "victim.dat", EARLIER_OUTPUT);
+  TemporaryDirectory directory;
+  ::chmod(directory.path().c_str(), 01777);
+  write_file(directory / "garvo_data.txt", TABLE);
+  std::filesystem::create_symlink(elsewhere / "victim.dat", directory / "garvo_data.dat");
+  ASSERT_EQ(0, ::lchown((directory / "garvo_data.dat").c_str(), garvo_test::NOBODY, garvo_test::NOGROUP));
+  const ProgramResult result = run_converter(directory);
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("garvo-convert: garvo_data.dat: Permission denied\n", result.standard_error);
+  EXPECT_EQ(EARLIER_OUTPUT, read_file(elsewhere / "victim.dat"));
+  EXPECT_EQ(std::vector<std::string>{"victim.dat"}, elsewhere.entries());
+  EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
+}
+
+// Writes `text` into the named pipe, then holds it open without writing
+// until released, as a producer that pauses would.
+class PausingWriter {
+ public:
+  PausingWriter(std::filesystem::path pipe, std::string text)
+      : thread_([this, pipe = std::move(pipe), text = std::move(text)] {
+          const int descriptor = ::open(pipe.c_str(), O_WRONLY);
+          if (descriptor < 0) {
+            return;
+          }
+          const bool complete =
+              ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+          std::unique_lock lock(mutex_);
+          sent_ = complete;
+          sent_or_released_.notify_all();
+          sent_or_released_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+          released_ = true;
+          ::close(descriptor);
+        }) {}
+  ~PausingWriter() {
+    release();
+    thread_.join();
+  }
+  PausingWriter(const PausingWriter&) = delete;
+  PausingWriter& operator=(const PausingWriter&) = delete;
+
+  // Whether the writer still holds the pipe, having sent everything.
+  bool holding() {
+    std::unique_lock lock(mutex_);
+    return sent_ && !released_;
+  }
+  void wait_until_sent() {
+    std::unique_lock lock(mutex_);
+    sent_or_released_.wait(lock, [this] { return sent_ || released_; });
+  }
+  void release() {
+    std::unique_lock lock(mutex_);
+    released_ = true;
+    sent_or_released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable sent_or_released_;
+  bool sent_ = false;
+  bool released_ = false;
+  std::thread thread_;
+};
+
+// The writer sends a whole table and a few lines more, which stay in the
+// pipe, and then holds the pipe open: a reader that takes what each read
+// returns has all it needs without waiting for the writer to let go.
+TEST(Replacement, PausingPipeWriterDoesNotHoldTheRun) {
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string table = numbered_lines(0, RECORD_COUNT);
+  TemporaryDirectory reference;
+  write_file(reference / "garvo_data.txt", table);
+  ASSERT_EQ(0, run_converter(reference).status);
+  TemporaryDirectory directory;
+  ASSERT_EQ(0, ::mkfifo((directory / "garvo_data.txt").c_str(), 0600));
+  PausingWriter writer(directory / "garvo_data.txt", table + numbered_lines(RECORD_COUNT, 20));
+  const ProgramResult result = run_converter(directory);
+  EXPECT_TRUE(writer.holding()) << "the run waited for the writer to let go of the pipe";
+  expect_converted(result);
+  EXPECT_TRUE(same_bytes(read_file(reference / "garvo_data.dat"), read_file(directory / "garvo_data.dat")));
+}
+
+TEST(Replacement, TerminatedRunLeavesNoTemporaryFile) {
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
+  ASSERT_EQ(0, ::mkfifo((directory / "garvo_data.txt").c_str(), 0600));
+  PausingWriter writer(directory / "garvo_data.txt", TABLE.substr(0, TABLE.size() / 2));
+  const auto running = garvo_test::start_converter(directory);
+  writer.wait_until_sent();
+  // The temporary file exists once the run is reading the table.
+  for (int wait = 0; wait < 10'000 && directory.entries().size() < 3; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(3U, directory.entries().size()) << listing(directory);
+  ::kill(running.process, SIGTERM);
+  const ProgramResult result = garvo_test::wait_for_converter(running);
+  EXPECT_EQ(SIGTERM, result.signal);
+  EXPECT_EQ(EARLIER_OUTPUT, read_file(directory / "garvo_data.dat"));
+  EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
+}
+
+}  // namespace
