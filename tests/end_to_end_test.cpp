@@ -11,14 +11,14 @@ namespace {
 
 using garvo_test::numbered_lines;
 using garvo_test::numbered_record;
+using garvo_test::ProgramDirectory;
 using garvo_test::read_file;
 using garvo_test::record_at;
 using garvo_test::run_converter;
-using garvo_test::TemporaryDirectory;
 using garvo_test::write_file;
 
-TEST(EndToEnd, ConvertsTheTableInTheWorkingDirectoryAndIgnoresArguments) {
-  TemporaryDirectory directory;
+TEST(EndToEnd, ConvertsTheTableWhereItWorksAndIgnoresArguments) {
+  ProgramDirectory directory;
   write_file(directory / "garvo_data.txt", numbered_lines(0, RECORD_COUNT));
   const auto result = run_converter(directory, {.arguments = {"--help", "other.txt"}});
   ASSERT_EQ(0, result.status);

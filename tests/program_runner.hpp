@@ -1,6 +1,10 @@
-// Runs the built converter in a directory, as a user starts it.
+// Runs the built converter where it works, as a user starts it: in its
+// working directory on POSIX hosts, at the root of drive C on Windows.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/resource.h>
@@ -8,6 +12,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#endif
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +29,103 @@ struct ProgramResult {
   std::string standard_output;
   std::string standard_error;
 };
+
+#ifdef _WIN32
+
+// The root of drive C, where the Windows program always reads and writes:
+// cleared of the program's files before and after each test. Lists only those.
+class ProgramDirectory {
+ public:
+  ProgramDirectory() { clear(); }
+  ~ProgramDirectory() { clear(); }
+  ProgramDirectory(const ProgramDirectory&) = delete;
+  ProgramDirectory& operator=(const ProgramDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      if (const std::string name = entry.path().filename().string(); name.starts_with("garvo_data")) {
+        names.push_back(name);
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  void clear() const {
+    std::error_code ignored;
+    for (const auto& name : entries()) {
+      std::filesystem::remove_all(path_ / name, ignored);
+    }
+  }
+
+  std::filesystem::path path_ = "C:\\";
+};
+
+struct ProgramOptions {
+  std::vector<std::string> arguments{};
+};
+
+// garvo-convert.exe, built beside the test program.
+inline std::filesystem::path converter_path() {
+  std::wstring module(MAX_PATH, L'\0');
+  module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
+  return std::filesystem::path(module).parent_path() / "garvo-convert.exe";
+}
+
+inline HANDLE inheritable_output(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+inline ProgramResult run_converter(const ProgramDirectory& directory, const ProgramOptions& options = {}) {
+  std::random_device random;
+  const auto capture = std::filesystem::temp_directory_path() / ("garvo-run-" + std::to_string(random()));
+  const auto stdout_path = capture.string() + ".out";
+  const auto stderr_path = capture.string() + ".err";
+  const HANDLE out = inheritable_output(stdout_path);
+  const HANDLE err = inheritable_output(stderr_path);
+  const std::filesystem::path program = converter_path();
+  std::wstring command_line = L"\"" + program.wstring() + L"\"";
+  for (const auto& argument : options.arguments) {
+    command_line += L" \"" + std::filesystem::path(argument).wstring() + L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  ProgramResult result;
+  if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     directory.path().c_str(), &startup, &process)) {
+    DWORD status = 0;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    if (GetExitCodeProcess(process.hProcess, &status)) {
+      result.status = static_cast<int>(status);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  result.standard_output = read_file(stdout_path);
+  result.standard_error = read_file(stderr_path);
+  std::filesystem::remove(stdout_path);
+  std::filesystem::remove(stderr_path);
+  return result;
+}
+
+#else
+
+// The program's working directory: a fresh temporary directory.
+using ProgramDirectory = TemporaryDirectory;
 
 struct ProgramOptions {
   std::vector<std::string> arguments{};
@@ -102,5 +205,7 @@ inline ProgramResult wait_for_converter(const RunningProgram& running) {
 inline ProgramResult run_converter(const TemporaryDirectory& directory, const ProgramOptions& options = {}) {
   return wait_for_converter(start_converter(directory, options));
 }
+
+#endif
 
 }  // namespace garvo_test

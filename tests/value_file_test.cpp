@@ -1,7 +1,9 @@
 #include "value_file.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <limits>
 #include <string>
@@ -79,6 +81,7 @@ TEST(ValueFile, AbandonedFileLeavesTheEarlierOneAndNoTemporaryFile) {
   EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
 }
 
+#ifndef _WIN32
 TEST(ValueFile, GetsThePermissionsOfAPlainlyCreatedFile) {
   TemporaryDirectory directory;
   const mode_t previous_mask = ::umask(022);
@@ -91,6 +94,7 @@ TEST(ValueFile, GetsThePermissionsOfAPlainlyCreatedFile) {
   ASSERT_EQ(0, ::stat((directory / "values.dat").c_str(), &status));
   EXPECT_EQ(0644U, status.st_mode & 0777U);
 }
+#endif
 
 TEST(ValueFile, FailsWhenItsDirectoryIsMissing) {
   TemporaryDirectory directory;
