@@ -142,6 +142,7 @@ struct RunningProgram {
   pid_t process = -1;
   std::filesystem::path stdout_path;
   std::filesystem::path stderr_path;
+  std::filesystem::path program_copy;  // removed when the program has ended
 };
 
 inline RunningProgram start_converter(const TemporaryDirectory& directory,
@@ -155,7 +156,17 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
   if (options.peak_memory_report) {
     command = {GARVO_MEASURE_RUN_PATH, options.peak_memory_report->string()};
   }
-  command.push_back(GARVO_CONVERT_PATH);
+  if (options.as_nobody) {
+    // The build tree may be out of nobody's reach: run a copy from beside
+    // the working directory.
+    running.program_copy =
+        directory.path().parent_path() / (directory.path().filename().string() + ".program");
+    std::filesystem::copy_file(GARVO_CONVERT_PATH, running.program_copy);
+    std::filesystem::permissions(running.program_copy, std::filesystem::perms(0755));
+    command.push_back(running.program_copy.string());
+  } else {
+    command.push_back(GARVO_CONVERT_PATH);
+  }
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (auto& word : command) {
@@ -199,6 +210,9 @@ inline ProgramResult wait_for_converter(const RunningProgram& running) {
   result.standard_error = read_file(running.stderr_path);
   std::filesystem::remove(running.stdout_path);
   std::filesystem::remove(running.stderr_path);
+  if (!running.program_copy.empty()) {
+    std::filesystem::remove(running.program_copy);
+  }
   return result;
 }
 
