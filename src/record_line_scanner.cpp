@@ -13,22 +13,24 @@ constexpr char FIELD_SEPARATOR = ' ';
 
 bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// The digit's value, or something above 9 for any other character.
+unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
 bool is_sign(char c) { return c == '+' || c == '-'; }
 
 bool is_exponent_marker(char c) { return c == 'e' || c == 'E'; }
 
-// A number as the number rules delimit it: its text, less the sign, and its
-// value as mantissa x 10^exponent, where the mantissa keeps the first 19
-// significant digits.
+// A number as the number rules delimit it, read in one pass: its text less
+// the sign, and its digits as mantissa x 10^exponent. The mantissa is exact
+// while the number has at most MANTISSA_DIGITS significant digits.
 struct Decimal {
-  std::string_view text;
+  const char* text = nullptr;
+  const char* end = nullptr;  // the first character after the number
   bool negative = false;
   std::uint64_t mantissa = 0;
-  int significant_digits = 0;  // in the mantissa
-  bool truncated = false;      // a nonzero digit did not fit in the mantissa
-  long exponent = 0;
+  int digits = 0;  // in the integer part and the fraction, leading zeros included
+  int fraction_digits = 0;
+  long exponent = 0;  // the written exponent
 };
 
 constexpr int MANTISSA_DIGITS = 19;
@@ -36,60 +38,58 @@ constexpr int MANTISSA_DIGITS = 19;
 // binary32 range either way.
 constexpr long EXPONENT_LIMIT = 1'000'000;
 
-// Takes a run of digits into the decimal; returns where the run ends.
-std::size_t take_digits(Decimal& decimal, std::string_view body, std::size_t at, bool in_fraction) {
-  for (; at < body.size() && is_digit(body[at]); ++at) {
-    const auto digit = static_cast<std::uint64_t>(body[at] - '0');
-    if (decimal.significant_digits < MANTISSA_DIGITS) {
-      decimal.mantissa = decimal.mantissa * 10 + digit;
-      decimal.significant_digits += decimal.mantissa != 0 ? 1 : 0;  // leading zeros are not
-      decimal.exponent -= in_fraction ? 1 : 0;
-    } else {
-      decimal.truncated = decimal.truncated || digit != 0;
-      decimal.exponent += in_fraction ? 0 : 1;
-    }
+// Takes a run of digits into the mantissa, which wraps when the run is too
+// long to fit; the conversion then goes the exact way over the text.
+const char* take_digits(const char* at, const char* end, std::uint64_t& mantissa) {
+  std::uint64_t accumulated = mantissa;  // a local: the stores through `at` cannot alias it
+  for (unsigned digit = 0; at < end && (digit = digit_value(*at)) <= 9; ++at) {
+    accumulated = accumulated * 10 + digit;
   }
+  mantissa = accumulated;
   return at;
 }
 
-// Delimits the number at the start of `text` by the number rules; nothing
-// when no digit is found there.
-std::optional<Decimal> read_decimal(std::string_view text) {
-  Decimal decimal;
-  std::size_t at = 0;
-  while (at < text.size() && is_white_space(text[at])) {
+// Delimits and accumulates the number that starts exactly at `at`; false
+// when no digit is found there. Works on locals throughout, so that the
+// compiler keeps them in registers.
+bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
+  bool negative = false;
+  if (at < line_end && is_sign(*at)) {
+    negative = *at == '-';
     ++at;
   }
-  if (at < text.size() && is_sign(text[at])) {
-    decimal.negative = text[at] == '-';
+  const char* const text = at;
+  const char* const end =
+      at + std::min<std::size_t>(static_cast<std::size_t>(line_end - at), MAX_NUMBER_LENGTH);
+  std::uint64_t mantissa = 0;
+  at = take_digits(at, end, mantissa);
+  int fraction_digits = 0;
+  int points = 0;
+  if (at < end && *at == '.') {
+    points = 1;
+    const char* fraction = ++at;
+    at = take_digits(at, end, mantissa);
+    fraction_digits = static_cast<int>(at - fraction);
+  }
+  const int digits = static_cast<int>(at - text) - points;
+  if (digits == 0) {
+    return false;
+  }
+  long exponent = 0;
+  if (at < end && is_exponent_marker(*at)) {
     ++at;
-  }
-  const std::string_view body = text.substr(at, MAX_NUMBER_LENGTH);
-  std::size_t end = take_digits(decimal, body, 0, false);
-  bool has_digit = end > 0;
-  if (end < body.size() && body[end] == '.') {
-    const std::size_t fraction_start = end + 1;
-    end = take_digits(decimal, body, fraction_start, true);
-    has_digit = has_digit || end > fraction_start;
-  }
-  if (!has_digit) {
-    return std::nullopt;
-  }
-  if (end < body.size() && is_exponent_marker(body[end])) {
-    ++end;
     bool negative_exponent = false;
-    if (end < body.size() && is_sign(body[end])) {
-      negative_exponent = body[end] == '-';
-      ++end;
+    if (at < end && is_sign(*at)) {
+      negative_exponent = *at == '-';
+      ++at;
     }
-    long exponent = 0;
-    for (; end < body.size() && is_digit(body[end]); ++end) {
-      exponent = std::min(exponent * 10 + (body[end] - '0'), EXPONENT_LIMIT);
+    for (unsigned digit = 0; at < end && (digit = digit_value(*at)) <= 9; ++at) {
+      exponent = std::min(exponent * 10 + static_cast<long>(digit), EXPONENT_LIMIT);
     }
-    decimal.exponent += negative_exponent ? -exponent : exponent;
+    exponent = negative_exponent ? -exponent : exponent;
   }
-  decimal.text = body.substr(0, end);
-  return decimal;
+  decimal = {text, at, negative, mantissa, digits, fraction_digits, exponent};
+  return true;
 }
 
 // Powers of ten that a double holds exactly.
@@ -106,63 +106,150 @@ bool is_binary32_midpoint(double value) {
   return (std::bit_cast<std::uint64_t>(value) & BELOW_BINARY32) == std::uint64_t{1} << 28;
 }
 
+// The power of ten of the number's first nonzero digit: 0 for 1.5, -3 for
+// 0.0012, with the written exponent added. Nothing when every digit is zero.
+bool first_digit_position(const Decimal& decimal, long& position) {
+  long place = decimal.digits - decimal.fraction_digits - 1;
+  for (const char* at = decimal.text; at < decimal.end && *at != 'e' && *at != 'E'; ++at) {
+    if (*at == '.') {
+      continue;
+    }
+    if (*at != '0') {
+      position = place + decimal.exponent;
+      return true;
+    }
+    --place;
+  }
+  return false;
+}
+
+// The exact way, for any number: the standard library's correctly rounded
+// conversion of the text, and the sign of the overflow where it has none.
+float convert_exactly(const Decimal& decimal) {
+  long position = 0;
+  if (!first_digit_position(decimal, position)) {
+    return 0.0F;
+  }
+  float value = 0.0F;
+  const auto [end, error] = std::from_chars(decimal.text, decimal.end, value);
+  if (error == std::errc::result_out_of_range) {
+    // Far above one or far below it: the first significant digit tells.
+    return position >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
+  }
+  return value;
+}
+
 // The nearest binary32 to a decimal, ties to even.
 float decimal_to_binary32(const Decimal& decimal) {
-  if (decimal.mantissa == 0) {
+  if (decimal.mantissa == 0 && decimal.digits <= MANTISSA_DIGITS) {
     return 0.0F;  // every digit is zero
   }
   // Short numbers with small exponents, such as 8.4147098E-03: the mantissa
   // and the power of ten are exact doubles, so one division or product gives
   // the nearest double. Rounding that to binary32 gives the nearest binary32
   // unless the double landed on a binary32 midpoint.
-  if (!decimal.truncated && decimal.mantissa <= MAX_EXACT_MANTISSA && decimal.exponent >= -MAX_EXACT_POWER &&
-      decimal.exponent <= MAX_EXACT_POWER) {
+  const long exponent = decimal.exponent - decimal.fraction_digits;
+  if (decimal.digits <= MANTISSA_DIGITS && decimal.mantissa <= MAX_EXACT_MANTISSA &&
+      exponent >= -MAX_EXACT_POWER && exponent <= MAX_EXACT_POWER) {
     const auto mantissa = static_cast<double>(decimal.mantissa);
-    const double value = decimal.exponent < 0 ? mantissa / EXACT_POWERS_OF_TEN[-decimal.exponent]
-                                              : mantissa * EXACT_POWERS_OF_TEN[decimal.exponent];
+    const double value =
+        exponent < 0 ? mantissa / EXACT_POWERS_OF_TEN[-exponent] : mantissa * EXACT_POWERS_OF_TEN[exponent];
     if (!is_binary32_midpoint(value)) {
       return static_cast<float>(value);
     }
   }
-  float value = 0.0F;
-  const auto [end, error] =
-      std::from_chars(decimal.text.data(), decimal.text.data() + decimal.text.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    // Far above one or far below it: the first significant digit tells.
-    const long first_digit_position = decimal.exponent + decimal.significant_digits - 1;
-    return first_digit_position >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
+  return convert_exactly(decimal);
+}
+
+float value_of(const Decimal& decimal) {
+  const float magnitude = decimal_to_binary32(decimal);
+  return decimal.negative ? -magnitude : magnitude;
+}
+
+const char* skip_white_space(const char* at, const char* end) {
+  while (at < end && is_white_space(*at)) {
+    ++at;
   }
-  return value;
+  return at;
+}
+
+const char* skip_spaces(const char* at, const char* end) {
+  while (at < end && *at == FIELD_SEPARATOR) {
+    ++at;
+  }
+  return at;
+}
+
+const char* find_space(const char* at, const char* end) {
+  while (at < end && *at != FIELD_SEPARATOR) {
+    ++at;
+  }
+  return at;
+}
+
+// The number rules from `at`: white space, then a number.
+bool parse_at(const char* at, const char* end, float& value) {
+  Decimal decimal;
+  if (!read_decimal(skip_white_space(at, end), end, decimal)) {
+    return false;
+  }
+  value = value_of(decimal);
+  return true;
+}
+
+// One field step from the start of a field: parses its number into `value`
+// (false when it gives none) and returns where the field ends. A field that
+// starts with a number ends at the first space after that number, found
+// without walking the number twice. Only a field that starts with other
+// white space can read its number from the next field on.
+const char* step_field(const char* field, const char* end, float& value, bool& found) {
+  if (field < end && !is_white_space(*field)) {
+    Decimal decimal;
+    found = read_decimal(field, end, decimal);
+    if (!found) {
+      return find_space(field, end);
+    }
+    value = value_of(decimal);
+    return find_space(decimal.end, end);
+  }
+  found = parse_at(field, end, value);
+  return find_space(field, end);
 }
 
 }  // namespace
 
 std::optional<float> parse_number(std::string_view text) {
-  const std::optional<Decimal> decimal = read_decimal(text);
-  if (!decimal) {
+  float value = 0.0F;
+  if (!parse_at(text.data(), text.data() + text.size(), value)) {
     return std::nullopt;
   }
-  const float magnitude = decimal_to_binary32(*decimal);
-  return decimal->negative ? -magnitude : magnitude;
+  return value;
 }
 
 ValueRecord scan_record_line(std::string_view line) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  // The leading fields are only delimited here: their numbers count only
+  // where no value field before has given one, which is rare.
+  const char* leading_fields[LEADING_FIELD_COUNT];
+  for (const char*& field : leading_fields) {
+    field = skip_spaces(at, end);
+    at = find_space(field, end);
+  }
   ValueRecord values{};
   float working_value = INITIAL_VALUE;
-  std::size_t cursor = 0;
-  for (int field = 0; field < LEADING_FIELD_COUNT + VALUE_FIELD_COUNT; ++field) {
-    while (cursor < line.size() && line[cursor] == FIELD_SEPARATOR) {
-      ++cursor;
+  bool working_value_known = false;
+  for (float& result : values) {
+    bool found = false;
+    at = step_field(skip_spaces(at, end), end, working_value, found);
+    if (!found && !working_value_known) {
+      // The last leading field that gave a number, or INITIAL_VALUE.
+      for (int field = LEADING_FIELD_COUNT - 1;
+           field >= 0 && !parse_at(leading_fields[field], end, working_value); --field) {
+      }
     }
-    // The parse sees the rest of the line, not just this field: a field of
-    // white space alone reads on into the next one.
-    if (const auto number = parse_number(line.substr(cursor))) {
-      working_value = *number;
-    }
-    cursor = std::min(line.find(FIELD_SEPARATOR, cursor), line.size());
-    if (field >= LEADING_FIELD_COUNT) {
-      values[field - LEADING_FIELD_COUNT] = working_value;
-    }
+    working_value_known = true;
+    result = working_value;
   }
   return values;
 }

@@ -1,6 +1,5 @@
 #include "value_file.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -119,13 +118,17 @@ std::error_code open_temporary(ValueFile& stream) {
   return create_anonymous_temporary(stream);
 }
 
-void flush_buffer(ValueFile& stream) {
+}  // namespace
+
+void flush_value_buffer(ValueFile& stream) {
   if (!stream.error && stream.used > 0) {
     stream.error = host::write_all(stream.temporary, stream.buffer.data(), stream.used);
     stream.size += stream.used;
   }
   stream.used = 0;
 }
+
+namespace {
 
 // The values reach stable storage before they take the value file's name,
 // and the directory after, so that after a crash the name holds either the
@@ -178,22 +181,8 @@ bool open_value_file(ValueFile& stream, const std::filesystem::path& path) {
   return true;
 }
 
-void write_value(ValueFile& stream, float value) {
-  static_assert(OUTPUT_BUFFER_SIZE % VALUE_SIZE == 0, "a value never straddles two buffer fills");
-  if (stream.used == stream.buffer.size()) {
-    flush_buffer(stream);
-  }
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  char* bytes = stream.buffer.data() + stream.used;
-  bytes[0] = static_cast<char>(bits);
-  bytes[1] = static_cast<char>(bits >> 8);
-  bytes[2] = static_cast<char>(bits >> 16);
-  bytes[3] = static_cast<char>(bits >> 24);
-  stream.used += VALUE_SIZE;
-}
-
 bool commit_value_file(ValueFile& stream) {
-  flush_buffer(stream);
+  flush_value_buffer(stream);
   if (!stream.error) {
     stream.error = stream.in_place ? copy_into_target(stream) : replace_target(stream);
   }

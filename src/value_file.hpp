@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -38,8 +40,24 @@ struct ValueFile {
 // that opens it would) and creates the temporary file for it.
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path);
 
-// Appends the four bytes of `value`'s bit pattern to the stream.
-void write_value(ValueFile& stream, float value);
+// Hands the buffered values to the temporary file.
+void flush_value_buffer(ValueFile& stream);
+
+// Appends the four bytes of `value`'s bit pattern to the stream. Inline: it
+// runs for every value of the run.
+inline void write_value(ValueFile& stream, float value) {
+  static_assert(OUTPUT_BUFFER_SIZE % VALUE_SIZE == 0, "a value never straddles two buffer fills");
+  if (stream.used == stream.buffer.size()) {
+    flush_value_buffer(stream);
+  }
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  char* bytes = stream.buffer.data() + stream.used;
+  bytes[0] = static_cast<char>(bits);
+  bytes[1] = static_cast<char>(bits >> 8);
+  bytes[2] = static_cast<char>(bits >> 16);
+  bytes[3] = static_cast<char>(bits >> 24);
+  stream.used += VALUE_SIZE;
+}
 
 // Makes the values durable and lets them take the value file's place. On
 // failure the temporary file is removed and `stream.error` tells why.
