@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "table_input.hpp"
+
 // Both files live at the root of drive C. Hosts without drive letters use the
 // directory the program is started in instead.
 #ifdef _WIN32
@@ -15,13 +17,6 @@ inline constexpr const char* OUTPUT_PATH = "C:\\garvo_data.dat";
 inline constexpr const char* INPUT_PATH = "garvo_data.txt";
 inline constexpr const char* OUTPUT_PATH = "garvo_data.dat";
 #endif
-
-inline constexpr int OUTER_COUNT = 32;
-inline constexpr int MIDDLE_COUNT = 32;
-inline constexpr int INNER_COUNT = 33;
-inline constexpr int RECORD_COUNT = OUTER_COUNT * MIDDLE_COUNT * INNER_COUNT;
-inline constexpr std::size_t LINE_BUFFER_SIZE = 1024;
-inline constexpr int DISCARD_COUNT = 2;
 
 inline constexpr const char* PROGRAM_NAME = "garvo-convert";
 

@@ -197,23 +197,86 @@ bool parse_at(const char* at, const char* end, float& value) {
   return true;
 }
 
-// One field step from the start of a field: parses its number into `value`
-// (false when it gives none) and returns where the field ends. A field that
-// starts with a number ends at the first space after that number, found
-// without walking the number twice. Only a field that starts with other
-// white space can read its number from the next field on.
-const char* step_field(const char* field, const char* end, float& value, bool& found) {
+// What one field step found: where the cursor stops, and the number's
+// text, sign included, when the field gave one.
+struct Step {
+  const char* end;
+  const char* number = nullptr;
+  const char* number_end = nullptr;
+};
+
+// One field step from the start of a field; the number goes into `value`.
+// A field that starts with a number ends at the first space after that
+// number, found without walking the number twice. Only a field that starts
+// with other white space can read its number from the next field on.
+inline Step step_field(const char* field, const char* end, float& value) {
+  Decimal decimal;
   if (field < end && !is_white_space(*field)) {
-    Decimal decimal;
-    found = read_decimal(field, end, decimal);
-    if (!found) {
-      return find_space(field, end);
+    if (!read_decimal(field, end, decimal)) {
+      return {find_space(field, end)};
     }
     value = value_of(decimal);
-    return find_space(decimal.end, end);
+    return {find_space(decimal.end, end), field, decimal.end};
   }
-  found = parse_at(field, end, value);
-  return find_space(field, end);
+  const char* number = skip_white_space(field, end);
+  if (!read_decimal(number, end, decimal)) {
+    return {find_space(field, end)};
+  }
+  value = value_of(decimal);
+  return {find_space(field, end), number, decimal.end};
+}
+
+FieldReport report_of(std::string_view line, const char* field, const Step& step, float value) {
+  const auto offset = [&line](const char* at) { return static_cast<std::size_t>(at - line.data()); };
+  FieldReport report{offset(field), offset(step.end), step.number != nullptr};
+  if (report.found) {
+    report.number_start = offset(step.number);
+    report.number_end = offset(step.number_end);
+    report.value = value;
+  }
+  return report;
+}
+
+// The field steps of one line. The converter's instance only delimits the
+// leading fields: their numbers count only where no value field before has
+// given one, which is rare. The reporting instance, for the checker, parses
+// them as it goes and records every step.
+template <bool REPORTING>
+ValueRecord scan_fields(std::string_view line, RecordLineReport* report) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  const char* leading_fields[LEADING_FIELD_COUNT];
+  for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+    leading_fields[field] = skip_spaces(at, end);
+    if constexpr (REPORTING) {
+      float value = 0.0F;
+      const Step step = step_field(leading_fields[field], end, value);
+      (*report)[field] = report_of(line, leading_fields[field], step, value);
+      at = step.end;
+    } else {
+      at = find_space(leading_fields[field], end);
+    }
+  }
+  ValueRecord values{};
+  float working_value = INITIAL_VALUE;
+  bool working_value_known = false;
+  for (int index = 0; index < VALUE_FIELD_COUNT; ++index) {
+    const char* field = skip_spaces(at, end);
+    const Step step = step_field(field, end, working_value);
+    if constexpr (REPORTING) {
+      (*report)[LEADING_FIELD_COUNT + index] = report_of(line, field, step, working_value);
+    }
+    if (step.number == nullptr && !working_value_known) {
+      // The last leading field that gave a number, or INITIAL_VALUE.
+      for (int leading = LEADING_FIELD_COUNT - 1;
+           leading >= 0 && !parse_at(leading_fields[leading], end, working_value); --leading) {
+      }
+    }
+    working_value_known = true;
+    values[index] = working_value;
+    at = step.end;
+  }
+  return values;
 }
 
 }  // namespace
@@ -226,30 +289,8 @@ std::optional<float> parse_number(std::string_view text) {
   return value;
 }
 
-ValueRecord scan_record_line(std::string_view line) {
-  const char* at = line.data();
-  const char* const end = at + line.size();
-  // The leading fields are only delimited here: their numbers count only
-  // where no value field before has given one, which is rare.
-  const char* leading_fields[LEADING_FIELD_COUNT];
-  for (const char*& field : leading_fields) {
-    field = skip_spaces(at, end);
-    at = find_space(field, end);
-  }
-  ValueRecord values{};
-  float working_value = INITIAL_VALUE;
-  bool working_value_known = false;
-  for (float& result : values) {
-    bool found = false;
-    at = step_field(skip_spaces(at, end), end, working_value, found);
-    if (!found && !working_value_known) {
-      // The last leading field that gave a number, or INITIAL_VALUE.
-      for (int field = LEADING_FIELD_COUNT - 1;
-           field >= 0 && !parse_at(leading_fields[field], end, working_value); --field) {
-      }
-    }
-    working_value_known = true;
-    result = working_value;
-  }
-  return values;
+ValueRecord scan_record_line(std::string_view line) { return scan_fields<false>(line, nullptr); }
+
+ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {
+  return scan_fields<true>(line, &report);
 }

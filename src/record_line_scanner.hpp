@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,22 @@ using ValueRecord = std::array<float, VALUE_FIELD_COUNT>;
 // Returns the values of fields 4 to 13 of one record line. A field that gives
 // no number repeats the last value given on this line, or INITIAL_VALUE.
 ValueRecord scan_record_line(std::string_view line);
+
+// What one field step did, as offsets into the record line.
+struct FieldReport {
+  std::size_t start = 0;         // where the field step began, after any spaces
+  std::size_t end = 0;           // where it stopped: the next space, or the end of the line
+  bool found = false;            // whether the parse gave a number
+  std::size_t number_start = 0;  // the number's text, sign included, when found;
+  std::size_t number_end = 0;    // it lies beyond `end` when the field was white space alone
+  float value = 0.0F;
+};
+
+using RecordLineReport = std::array<FieldReport, LEADING_FIELD_COUNT + VALUE_FIELD_COUNT>;
+
+// The same values, and what each of the 13 field steps did, for telling
+// users what the rules did to their line.
+ValueRecord scan_record_line(std::string_view line, RecordLineReport& report);
 
 // Parses the number at the start of `text`, after any white space, and returns
 // its nearest binary32 value; returns nothing when no digit is found there.

@@ -1,0 +1,77 @@
+// The table as the run reads it: the text rules, the counted line reads and
+// the characters dropped after each. The converter and the checker read a
+// table by this code alone.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "host_file.hpp"
+
+inline constexpr int OUTER_COUNT = 32;
+inline constexpr int MIDDLE_COUNT = 32;
+inline constexpr int INNER_COUNT = 33;
+inline constexpr int RECORD_COUNT = OUTER_COUNT * MIDDLE_COUNT * INNER_COUNT;
+inline constexpr std::size_t LINE_BUFFER_SIZE = 1024;
+inline constexpr int DISCARD_COUNT = 2;
+
+inline constexpr std::size_t INPUT_BLOCK_SIZE = 64 * 1024;
+
+using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
+
+// The input as the text rules deliver it, one block at a time.
+struct TableInput {
+  host::File file;
+  std::array<char, INPUT_BLOCK_SIZE> block;
+  std::size_t next = 0;  // first character of the block not yet taken
+  std::size_t end = 0;   // end of the characters delivered from the block
+  // A carriage return last in a block waits for the next byte to decide
+  // whether it is part of a line end.
+  bool carriage_return_held = false;
+  bool ended = false;  // no further character will be delivered
+  bool ended_at_control_z = false;
+  std::size_t raw_after_control_z = 0;  // bytes after it in the same block
+  std::error_code error;
+};
+
+std::error_code open_table(const std::filesystem::path& path, TableInput& input);
+void close_table(TableInput& input);
+
+// One line read: characters up to and including a line feed, at most
+// LINE_BUFFER_SIZE - 1 of them, then a zero byte. Returns how many characters
+// were stored; when none were, the buffer keeps what it held.
+std::size_t read_line(TableInput& input, LineBuffer& buffer);
+
+// Takes the next `count` characters, whatever they are, into `dropped`;
+// returns how many there were.
+std::size_t drop_characters(TableInput& input, int count, char* dropped);
+
+// Whether the input delivers any further character.
+bool has_more_characters(TableInput& input);
+
+// A record line is the buffer's text up to its first zero byte.
+inline std::string_view record_line(std::string_view stored) { return stored.substr(0, stored.find('\0')); }
+
+// The run's counted line reads: RECORD_COUNT reads, each followed by
+// DISCARD_COUNT dropped characters. After each read, `reader.line_read(stored)`
+// gets the characters the read stored (empty when it found the end of the
+// input, and the buffer keeps its record line), then
+// `reader.characters_dropped(dropped)` gets the characters dropped after it.
+// Returns false, having read nothing else, when the input holds no character.
+template <class Reader>
+bool read_record_lines(TableInput& input, Reader& reader) {
+  LineBuffer buffer{};
+  for (int read = 0; read < RECORD_COUNT; ++read) {
+    const std::size_t length = read_line(input, buffer);
+    if (length == 0 && read == 0) {
+      return false;
+    }
+    reader.line_read(std::string_view(buffer.data(), length));
+    char dropped[DISCARD_COUNT];
+    reader.characters_dropped(std::string_view(dropped, drop_characters(input, DISCARD_COUNT, dropped)));
+  }
+  return true;
+}
