@@ -11,8 +11,6 @@ namespace {
 
 constexpr char FIELD_SEPARATOR = ' ';
 
-bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // The digit's value, or something above 9 for any other character.
 unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 

@@ -15,6 +15,10 @@ inline constexpr std::size_t MAX_NUMBER_LENGTH = 349;
 
 using ValueRecord = std::array<float, VALUE_FIELD_COUNT>;
 
+// The white space that the number rules skip: tab, line feed, vertical tab,
+// form feed, carriage return and space. Only the space separates fields.
+inline bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Returns the values of fields 4 to 13 of one record line. A field that gives
 // no number repeats the last value given on this line, or INITIAL_VALUE.
 ValueRecord scan_record_line(std::string_view line);

@@ -1,0 +1,536 @@
+#include "table_check.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion.hpp"
+#include "record_line_scanner.hpp"
+#include "table_input.hpp"
+
+namespace {
+
+// The kinds of warning, each with the short name shown after its message.
+enum class Kind {
+  dropped_characters,
+  short_line,
+  long_line,
+  missing_fields,
+  no_number,
+  text_after_number,
+  white_space_field,
+  white_space_separator,
+  extra_fields,
+  number_cut,
+  out_of_range,
+  zero_byte,
+  carriage_return,
+  control_z,
+  short_table,
+  long_table,
+};
+
+constexpr const char* KIND_NAMES[] = {
+    "dropped-characters", "short-line",        "long-line",         "missing-fields",
+    "no-number",          "text-after-number", "white-space-field", "white-space-separator",
+    "extra-fields",       "number-cut",        "out-of-range",      "zero-byte",
+    "carriage-return",    "control-z",         "short-table",       "long-table",
+};
+constexpr std::size_t KIND_COUNT = sizeof KIND_NAMES / sizeof KIND_NAMES[0];
+
+constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
+
+// A position in the file, counted in the characters the text rules deliver;
+// a carriage return they drop stands only before a line feed, so columns
+// are the file's own.
+struct Position {
+  long line = 1;
+  long column = 1;
+};
+
+// Characters as a user reads them in a message: printable ones as they are,
+// others by name.
+std::string shown(std::string_view text) {
+  std::string result = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '\t':
+        result += "\\t";
+        break;
+      case '\n':
+        result += "\\n";
+        break;
+      case '\r':
+        result += "\\r";
+        break;
+      case '\0':
+        result += "\\0";
+        break;
+      case '"':
+        result += "\\\"";
+        break;
+      case '\\':
+        result += "\\\\";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 32 || c == 127) {
+          constexpr char HEX[] = "0123456789abcdef";
+          result += "\\x";
+          result += HEX[(static_cast<unsigned char>(c) >> 4) & 0xF];
+          result += HEX[static_cast<unsigned char>(c) & 0xF];
+        } else {
+          result += c;
+        }
+    }
+  }
+  return result + "\"";
+}
+
+// Long texts are shown by their beginning.
+std::string shown_start(std::string_view text) {
+  constexpr std::size_t SHOWN = 20;
+  return text.size() <= SHOWN ? shown(text) : shown(text.substr(0, SHOWN)) + "...";
+}
+
+std::string number_text(float value) {
+  if (std::isinf(value)) {
+    return value < 0 ? "-infinity" : "infinity";
+  }
+  char text[32];
+  const int length = std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+// Record r (from 0) as the user counts it, with its grid indices from 1.
+std::string record_name(int record) {
+  const int a = record / (MIDDLE_COUNT * INNER_COUNT) + 1;
+  const int b = record / INNER_COUNT % MIDDLE_COUNT + 1;
+  const int c = record % INNER_COUNT + 1;
+  return "record " + std::to_string(record + 1) + " (" + std::to_string(a) + "," + std::to_string(b) + "," +
+         std::to_string(c) + ")";
+}
+
+bool has_nonzero_digit(std::string_view number) {
+  for (const char c : number) {
+    if (c == 'e' || c == 'E') {
+      return false;
+    }
+    if (c >= '1' && c <= '9') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The checker's part of the counted line reads.
+class TableChecker {
+ public:
+  TableChecker(const CheckOptions& options, std::ostream& report) : options_(options), report_(report) {}
+
+  void line_read(std::string_view stored) {
+    if (stored.empty()) {
+      if (first_empty_read_ < 0) {
+        first_empty_read_ = read_;
+        end_of_input_ = position_;
+      }
+      previous_ended_line_ = false;
+      ++read_;
+      return;
+    }
+    ++record_lines_read_;
+    last_record_line_ = read_;
+    last_record_line_position_ = position_;
+    check_characters(stored);
+    const std::string_view line = record_line(stored);
+    RecordLineReport fields;
+    scan_record_line(line, fields);
+    check_fields(line, fields);
+    cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
+    if (cut_line_) {
+      warn(Kind::long_line, at_offset(stored.size()),
+           "line longer than " + std::to_string(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
+               " holds its first " + std::to_string(LINE_BUFFER_SIZE - 1) +
+               ", the rest is read as further records");
+    }
+    previous_ended_line_ = stored.back() == '\n';
+    advance(stored);
+    ++read_;
+    show_pending();
+  }
+
+  void characters_dropped(std::string_view dropped) {
+    if (!dropped.empty()) {
+      check_dropped(dropped);
+    }
+    advance(dropped);
+    show_pending();
+  }
+
+  // What the run never reads, once the counted reads are done.
+  void check_rest(TableInput& input) {
+    if (first_empty_read_ >= 0) {
+      warn(Kind::short_table, end_of_input_,
+           "the table ends after " + std::to_string(record_lines_read_) + " record lines: records " +
+               std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) + " repeat " +
+               record_name(last_record_line_) + " from line " +
+               std::to_string(last_record_line_position_.line));
+    }
+    if (has_more_characters(input)) {
+      const Position first_unread = position_;
+      LineBuffer scratch;
+      for (std::size_t length = 0; (length = read_line(input, scratch)) > 0;) {
+        lines_not_read_ += scratch[length - 1] == '\n' || !has_more_characters(input) ? 1 : 0;
+        advance(std::string_view(scratch.data(), length));
+      }
+      warn(Kind::long_table, first_unread,
+           "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
+               " line reads (" + std::to_string(lines_not_read_) + " lines not read)");
+    }
+    if (input.ended_at_control_z) {
+      const std::uint64_t ignored = input.raw_after_control_z + bytes_left(input);
+      if (ignored > 0) {
+        warn(Kind::control_z, position_,
+             "a control-Z ends the table here: the " + std::to_string(ignored) +
+                 " bytes after it are ignored");
+      }
+    }
+  }
+
+  // The notes on warnings not shown, and the summary line.
+  bool summarize(const std::string& table) {
+    show_pending();
+    std::size_t total = 0;
+    std::string counts;
+    for (std::size_t kind = 0; kind < KIND_COUNT; ++kind) {
+      total += counts_[kind];
+      if (counts_[kind] == 0) {
+        continue;
+      }
+      counts += (counts.empty() ? "" : ", ") + std::to_string(counts_[kind]) + " " + KIND_NAMES[kind];
+      if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
+        report_ << table << ": note: " << counts_[kind] - options_.max_warnings << " more warnings ["
+                << KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
+      }
+    }
+    const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
+    report_ << table << ": " << record_lines_read_ << " record lines read, " << repeated
+            << " records repeated at the end, " << lines_not_read_ << " lines not read; " << total
+            << (total == 1 ? " warning" : " warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
+    return total > 0;
+  }
+
+ private:
+  struct Warning {
+    Position at;
+    std::string text;
+  };
+
+  // Warnings wait until their line is done, to be shown in column order.
+  void warn(Kind kind, Position at, const std::string& message) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
+      pending_.push_back({at, options_.table.string() + ":" + std::to_string(at.line) + ":" +
+                                  std::to_string(at.column) + ": warning: " + message + " [" +
+                                  KIND_NAMES[index] + "]\n"});
+    }
+    ++counts_[index];
+  }
+
+  void show_pending() {
+    std::stable_sort(pending_.begin(), pending_.end(), [](const Warning& a, const Warning& b) {
+      return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+    });
+    for (const Warning& warning : pending_) {
+      report_ << warning.text;
+    }
+    pending_.clear();
+  }
+
+  Position at_offset(std::size_t offset) const {
+    return {position_.line, position_.column + static_cast<long>(offset)};
+  }
+
+  void advance(std::string_view delivered) {
+    const std::size_t last_line_feed = delivered.rfind('\n');
+    if (last_line_feed == std::string_view::npos) {
+      position_.column += static_cast<long>(delivered.size());
+      return;
+    }
+    position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
+    position_.column = static_cast<long>(delivered.size() - last_line_feed);
+  }
+
+  std::uint64_t bytes_left(TableInput& input) {
+    std::uint64_t count = 0;
+    for (std::size_t got = 0;
+         !host::read_some(input.file, input.block.data(), input.block.size(), got) && got > 0;) {
+      count += got;
+    }
+    return count;
+  }
+
+  void check_characters(std::string_view stored) {
+    if (const std::size_t zero = stored.find('\0'); zero != std::string_view::npos) {
+      warn(Kind::zero_byte, at_offset(zero), "zero byte: the rest of the line is ignored");
+    }
+    for (std::size_t at = stored.find('\r'); at != std::string_view::npos; at = stored.find('\r', at + 1)) {
+      warn(Kind::carriage_return, at_offset(at),
+           "carriage return without a line feed after it: it is read as part of the field");
+    }
+  }
+
+  void check_dropped(std::string_view dropped) {
+    if (cut_line_) {
+      warn(Kind::long_line, position_,
+           "the characters " + shown(dropped) + " between the records of a cut line are lost");
+      return;
+    }
+    if (!previous_ended_line_) {
+      return;  // the input ended within the line
+    }
+    if (dropped[0] == '\n') {
+      warn(Kind::short_line, position_,
+           "empty line: it gives no record, and line " + std::to_string(position_.line + 1) +
+               " is read from its second character" +
+               (dropped.size() > 1 && !is_white_space(dropped[1]) ? ", losing " + shown(dropped.substr(1))
+                                                                  : ""));
+    } else if (dropped.size() > 1 && dropped[1] == '\n') {
+      warn(Kind::short_line, position_,
+           "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record, and line " +
+               std::to_string(position_.line + 1) + " is read from its first character");
+    } else if (!is_white_space(dropped[0]) || (dropped.size() > 1 && !is_white_space(dropped[1]))) {
+      warn(Kind::dropped_characters, position_,
+           "the line's first two characters are dropped, and they are not white space: " + shown(dropped) +
+               " is lost");
+    }
+  }
+
+  // The value that stands in for value field `field` that gave nothing.
+  std::string stand_in(const RecordLineReport& fields, int field) const {
+    for (int earlier = field - 1; earlier >= 0; --earlier) {
+      if (fields[earlier].found) {
+        return number_text(fields[earlier].value) + ", the value of field " + std::to_string(earlier + 1) +
+               " (column " + std::to_string(at_offset(fields[earlier].number_start).column) + ")";
+      }
+    }
+    return "1, the value of a line before any field gives a number";
+  }
+
+  static bool field_missing(std::string_view line, const FieldReport& field) {
+    const std::string_view text = line.substr(field.start, field.end - field.start);
+    return text.empty() || text == "\n";
+  }
+
+  void check_fields(std::string_view line, const RecordLineReport& fields) {
+    for (int field = 0; field < FIELD_COUNT; ++field) {
+      const FieldReport& report = fields[field];
+      const bool value_field = field >= LEADING_FIELD_COUNT;
+      if (field_missing(line, report)) {
+        // Every later field is missing too: the line has `field` fields.
+        const int first_value = std::max(field, LEADING_FIELD_COUNT);
+        warn(Kind::missing_fields, at_offset(report.start),
+             "only " + std::to_string(field) + " of " + std::to_string(FIELD_COUNT) + " fields: values " +
+                 std::to_string(first_value - LEADING_FIELD_COUNT + 1) + " to " +
+                 std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(read_) + " are " +
+                 stand_in(fields, first_value));
+        return;
+      }
+      if (!report.found) {
+        if (value_field) {
+          warn(Kind::no_number, at_offset(report.start),
+               "field " + std::to_string(field + 1) + " " +
+                   shown_start(line.substr(report.start, report.end - report.start)) +
+                   " gives no number: value " + std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " +
+                   record_name(read_) + " is " + stand_in(fields, field));
+        }
+        continue;
+      }
+      if (report.number_start >= report.end) {
+        warn(Kind::white_space_field, at_offset(report.start),
+             "field " + std::to_string(field + 1) + " is white space alone: it reads the number " +
+                 number_text(report.value) +
+                 " of the next field, which is then read again, and every later value "
+                 "moves one place on");
+        continue;
+      }
+      if (!check_number(line, report, value_field)) {
+        check_rest_of_field(line, report);
+      }
+    }
+    const std::size_t after_last = fields[FIELD_COUNT - 1].end;
+    std::string_view rest = line.substr(after_last);
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    if (!rest.empty() && rest != "\n") {
+      warn(Kind::extra_fields, at_offset(line.size() - rest.size()),
+           "fields after the " + std::to_string(FIELD_COUNT) + "th are ignored: " + shown_start(rest));
+    }
+  }
+
+  // Returns whether the number was cut, which makes the rest of its field
+  // no news.
+  bool check_number(std::string_view line, const FieldReport& report, bool value_field) {
+    const std::string_view number = line.substr(report.number_start, report.number_end - report.number_start);
+    const std::size_t sign = number.front() == '+' || number.front() == '-' ? 1 : 0;
+    const bool cut = number.size() - sign == MAX_NUMBER_LENGTH && report.number_end < report.end &&
+                     line[report.number_end] != '\n';
+    if (cut) {
+      warn(Kind::number_cut, at_offset(report.number_end),
+           "number cut after " + std::to_string(MAX_NUMBER_LENGTH) +
+               " characters: the rest of the field is ignored");
+    }
+    if (value_field && std::isinf(report.value)) {
+      warn(Kind::out_of_range, at_offset(report.number_start),
+           "number " + shown_start(number) + " is beyond the binary32 range: it becomes " +
+               (report.value < 0 ? "-infinity" : "infinity"));
+    } else if (value_field && report.value == 0.0F && has_nonzero_digit(number)) {
+      warn(Kind::out_of_range, at_offset(report.number_start),
+           "number " + shown_start(number) + " is below the binary32 range: it becomes " +
+               (std::signbit(report.value) ? "-0" : "0"));
+    }
+    return cut;
+  }
+
+  void check_rest_of_field(std::string_view line, const FieldReport& report) {
+    std::string_view rest = line.substr(report.number_end, report.end - report.number_end);
+    if (!rest.empty() && rest.back() == '\n') {
+      rest.remove_suffix(1);
+    }
+    if (rest.empty()) {
+      return;
+    }
+    if (rest.find_first_not_of('\r') == std::string_view::npos) {
+      return;  // a lone carriage return, told of on its own
+    }
+    if (is_white_space(rest.front())) {
+      warn(Kind::white_space_separator, at_offset(report.number_end),
+           "only spaces separate fields: " + shown_start(rest) +
+               " after the number is part of its field, and ignored");
+    } else {
+      warn(Kind::text_after_number, at_offset(report.number_end),
+           "text after the number is ignored: " + shown_start(rest));
+    }
+  }
+
+  const CheckOptions& options_;
+  std::ostream& report_;
+  std::array<std::size_t, KIND_COUNT> counts_{};
+  Position position_;
+  int read_ = 0;
+  int record_lines_read_ = 0;
+  int last_record_line_ = 0;
+  Position last_record_line_position_;
+  int first_empty_read_ = -1;
+  Position end_of_input_;
+  long lines_not_read_ = 0;
+  bool previous_ended_line_ = true;
+  bool cut_line_ = false;
+  std::vector<Warning> pending_;
+};
+
+int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
+  errors << CHECK_PROGRAM_NAME << ": " << path.string() << ": " << reason << '\n';
+  return 2;
+}
+
+}  // namespace
+
+int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
+  TableInput input;
+  if (const auto error = open_table(options.table, input)) {
+    return report_failure(errors, options.table, error.message());
+  }
+  TableChecker checker(options, report);
+  const bool has_text = read_record_lines(input, checker);
+  if (has_text && !input.error) {
+    checker.check_rest(input);
+  }
+  close_table(input);
+  if (input.error) {
+    return report_failure(errors, options.table, input.error.message());
+  }
+  if (!has_text) {
+    return report_failure(errors, options.table, "no data to convert");
+  }
+  return checker.summarize(options.table.string()) ? 1 : 0;
+}
+
+namespace {
+
+constexpr const char* CHECK_USAGE = "Usage: garvo-check [--max-warnings N] [TABLE]\n";
+
+constexpr const char* CHECK_HELP =
+    "Reads TABLE (default: the converter's input, "
+    "%s"
+    ") exactly as garvo-convert does and\n"
+    "reports every place where the table format's rules change, drop or invent\n"
+    "what the table says, as FILE:LINE:COLUMN: warning: MESSAGE [KIND], then a\n"
+    "summary line.\n"
+    "\n"
+    "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
+    "2 when the table cannot be read or the command line is wrong.\n";
+
+int usage_error(std::ostream& errors, const std::string& problem) {
+  errors << CHECK_PROGRAM_NAME << ": " << problem << "\n"
+         << CHECK_USAGE << "Try '" << CHECK_PROGRAM_NAME << " --help' for more information.\n";
+  return 2;
+}
+
+bool parse_count(std::string_view text, std::size_t& count) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+  CheckOptions options{INPUT_PATH};
+  bool table_given = false;
+  bool options_ended = false;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (!options_ended && argument == "--help") {
+      char help[1024];
+      std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
+      out << CHECK_USAGE << help;
+      return 0;
+    }
+    if (!options_ended && argument == "--version") {
+      out << CHECK_PROGRAM_NAME << " " << GARVO_VERSION << "\n";
+      return 0;
+    }
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (!options_ended && argument.starts_with("--max-warnings")) {
+      std::string_view count = argument.substr(std::string_view("--max-warnings").size());
+      if (count.empty() && index + 1 < argc) {
+        count = argv[++index];
+      } else if (!count.empty() && count.front() == '=') {
+        count.remove_prefix(1);
+      } else if (!count.empty()) {
+        return usage_error(errors, "unrecognized option '" + std::string(argument) + "'");
+      }
+      if (!parse_count(count, options.max_warnings)) {
+        return usage_error(errors, "--max-warnings needs a count, not '" + std::string(count) + "'");
+      }
+    } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
+      return usage_error(errors, "unrecognized option '" + std::string(argument) + "'");
+    } else if (table_given) {
+      return usage_error(errors, "only one table at a time");
+    } else {
+      options.table = argument;
+      table_given = true;
+    }
+  }
+  return check_table(options, out, errors);
+}

@@ -1,0 +1,25 @@
+// The table checker: reads a table exactly as the converter does and tells,
+// in the form compilers use, every place where the format's rules change,
+// drop or invent what the table says.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <iosfwd>
+
+inline constexpr const char* CHECK_PROGRAM_NAME = "garvo-check";
+inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
+
+struct CheckOptions {
+  std::filesystem::path table;
+  std::size_t max_warnings = DEFAULT_MAX_WARNINGS;  // shown of each kind; 0 shows all
+};
+
+// Checks the table; writes the warnings and a summary to `report`, and a
+// failure to read the table to `errors`. Returns the exit status: 0 when
+// there is nothing to report, 1 when there are warnings, 2 when the table
+// cannot be read.
+int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors);
+
+// The program: parses the command line and checks. Returns the exit status.
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors);

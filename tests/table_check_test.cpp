@@ -1,0 +1,272 @@
+// The checker: each kind of fault in a small table gives exactly its
+// diagnostics, in file order; a clean table gives none.
+#include "table_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::numbered_line;
+using garvo_test::numbered_lines;
+using garvo_test::TemporaryDirectory;
+using garvo_test::write_file;
+
+struct CheckResult {
+  int status;
+  std::vector<std::string> warnings;  // without the table's name
+  std::string summary;
+  std::string errors;
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+CheckResult check(const std::string& table, std::size_t max_warnings = DEFAULT_MAX_WARNINGS) {
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", table);
+  std::ostringstream report;
+  std::ostringstream errors;
+  const std::string name = (directory / "t.txt").string();
+  CheckResult result{check_table({directory / "t.txt", max_warnings}, report, errors), {}, {}, errors.str()};
+  for (std::string line : lines_of(report.str())) {
+    if (line.rfind(name + ":", 0) == 0) {
+      line.erase(0, name.size() + 1);
+      if (line.starts_with(" ")) {
+        line.erase(0, 1);
+      }
+    }
+    if (line.find(": warning: ") != std::string::npos || line.find("note: ") == 0) {
+      result.warnings.push_back(line);
+    } else {
+      result.summary = line;
+    }
+  }
+  return result;
+}
+
+// Every fixture but the one about it is short, so the warning that the
+// table ends early is left out of their expectations.
+std::vector<std::string> without_short_table(std::vector<std::string> warnings) {
+  std::erase_if(warnings, [](const std::string& line) { return line.ends_with("[short-table]"); });
+  return warnings;
+}
+
+const std::string LINE = numbered_line(0);  // "  0 0 0 1 2 ... 10\n"
+
+std::string padded(std::string text, std::size_t length) {
+  text.resize(length, ' ');
+  return text;
+}
+
+struct CheckCase {
+  const char* name;
+  std::string table;
+  std::vector<std::string> warnings;
+};
+
+const CheckCase CHECK_CASES[] = {
+    {"dropped_characters_not_white_space",
+     LINE + "12 1 1 3 4 5 6 7 8 9 10 11 12 13\n",
+     {"2:1: warning: the line's first two characters are dropped, and they are not white space: \"12\" is "
+      "lost "
+      "[dropped-characters]"}},
+    {"empty_line",
+     LINE + "\n" + LINE,
+     {"2:1: warning: empty line: it gives no record, and line 3 is read from its second character "
+      "[short-line]"}},
+    {"empty_line_before_a_line_that_loses_its_first_character",
+     LINE + "\nx 0 0 0 1 2 3 4 5 6 7 8 9 10\n",
+     {"2:1: warning: empty line: it gives no record, and line 3 is read from its second character, losing "
+      "\"x\" "
+      "[short-line]"}},
+    {"line_of_one_character",
+     LINE + "q\n" + LINE,
+     {"2:1: warning: line of one character \"q\": it gives no record, and line 3 is read from its first "
+      "character "
+      "[short-line]"}},
+    {"line_cut_into_records",
+     LINE + "  " + padded("1 1 1 4 5 6 7 8 9 10 11 12 13", 1023) + "ab" + "1 1 1 4 5 6 7 8 9 10 11 12 13\n",
+     {"2:1026: warning: line longer than 1023 characters: record 2 (1,1,2) holds its first 1023, the rest is "
+      "read as "
+      "further records [long-line]",
+      "2:1026: warning: the characters \"ab\" between the records of a cut line are lost [long-line]"}},
+    {"missing_fields",
+     LINE + "  1 1 1 4 5 6\n",
+     {"2:15: warning: only 6 of 13 fields: values 4 to 10 of record 2 (1,1,2) are 6, the value of field 6 "
+      "(column "
+      "13) [missing-fields]"}},
+    {"line_feed_alone_gives_no_field",
+     LINE + "ab\n" + LINE,
+     {"2:1: warning: the line's first two characters are dropped, and they are not white space: \"ab\" is "
+      "lost "
+      "[dropped-characters]",
+      "2:3: warning: only 0 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
+      "before any "
+      "field gives a number [missing-fields]"}},
+    {"field_without_a_number",
+     LINE + "  1 1 1 4 x 6 7 8 9 10 11 12 13\n",
+     {"2:11: warning: field 5 \"x\" gives no number: value 2 of record 2 (1,1,2) is 4, the value of field 4 "
+      "(column 9) [no-number]"}},
+    {"word_in_the_first_value_field_takes_a_leading_field",
+     LINE + "  1 1 7.5 x 5 6 7 8 9 10 11 12 13\n",
+     {"2:11: warning: field 4 \"x\" gives no number: value 1 of record 2 (1,1,2) is 7.5, the value of field "
+      "3 "
+      "(column 7) [no-number]"}},
+    {"text_after_a_number",
+     LINE + "  1 1 1 4 5abc 6 7 8 9 10 11 12 13\n",
+     {"2:12: warning: text after the number is ignored: \"abc\" [text-after-number]"}},
+    {"field_of_white_space_alone",
+     LINE + "  1 1 1 4 \t 5 6 7 8 9 10 11 12 13\n",
+     {"2:11: warning: field 5 is white space alone: it reads the number 5 of the next field, which is then "
+      "read "
+      "again, and every later value moves one place on [white-space-field]",
+      "2:32: warning: fields after the 13th are ignored: \"13\\n\" [extra-fields]"}},
+    {"tab_between_fields",
+     LINE + "  1 1 1 4\t5 6 7 8 9 10 11 12 13 14\n",
+     {"2:10: warning: only spaces separate fields: \"\\t5\" after the number is part of its field, and "
+      "ignored "
+      "[white-space-separator]"}},
+    {"fields_after_the_thirteenth",
+     LINE + "  1 1 1 4 5 6 7 8 9 10 11 12 13 14 15\n",
+     {"2:33: warning: fields after the 13th are ignored: \"14 15\\n\" [extra-fields]"}},
+    {"number_cut_at_349_characters",
+     LINE + "  1 1 1 " + std::string(349, '0') + "1 5 6 7 8 9 10 11 12 13\n",
+     {"2:358: warning: number cut after 349 characters: the rest of the field is ignored [number-cut]"}},
+    {"numbers_beyond_the_range",
+     LINE + "  1 1 1 1e39 -1e39 1e-60 -0.0 0e5 6 7 8 9 10\n",
+     {"2:9: warning: number \"1e39\" is beyond the binary32 range: it becomes infinity [out-of-range]",
+      "2:14: warning: number \"-1e39\" is beyond the binary32 range: it becomes -infinity [out-of-range]",
+      "2:20: warning: number \"1e-60\" is below the binary32 range: it becomes 0 [out-of-range]"}},
+    {"zero_byte",
+     LINE + std::string("  1 1 1 4 5\0 6 7 8 9 10 11 12 13\n", 33),
+     {"2:12: warning: zero byte: the rest of the line is ignored [zero-byte]",
+      "2:12: warning: only 5 of 13 fields: values 3 to 10 of record 2 (1,1,2) are 5, the value of field 5 "
+      "(column "
+      "11) [missing-fields]"}},
+    {"lone_carriage_return",
+     LINE + "  1 1 1 4 5\r 6 7 8 9 10 11 12 13\r\n",
+     {"2:12: warning: carriage return without a line feed after it: it is read as part of the field "
+      "[carriage-return]"}},
+    {"control_z_before_the_end",
+     LINE + "  1 1 1 4 5 6 7 8 9 10 11 12 13\n\x1Amore\n",
+     {"3:1: warning: a control-Z ends the table here: the 5 bytes after it are ignored [control-z]"}},
+    {"control_z_last_in_the_file", LINE + "\x1A", {}},
+    {"carriage_return_line_feed_line_ends", numbered_lines(0, 3, "\r\n"), {}},
+};
+
+void PrintTo(const CheckCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class CheckTable : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckTable, GivesExactlyTheseWarnings) {
+  const CheckCase& test_case = GetParam();
+  const CheckResult result = check(test_case.table);
+  EXPECT_EQ(test_case.warnings, without_short_table(result.warnings));
+  EXPECT_EQ(1, result.status);  // every fixture is short, if nothing else
+  EXPECT_EQ("", result.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CheckTable, testing::ValuesIn(CHECK_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckTable, FullCleanTableGivesNothingToReport) {
+  const CheckResult result = check(numbered_lines(0, RECORD_COUNT));
+  EXPECT_EQ(0, result.status);
+  EXPECT_TRUE(result.warnings.empty());
+  EXPECT_EQ("33792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings",
+            result.summary);
+}
+
+TEST(CheckTable, ShortTableTellsWhichRecordsRepeat) {
+  const CheckResult result = check(numbered_lines(0, 5));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      std::vector<std::string>{"6:1: warning: the table ends after 5 record lines: records 6 to 33792 repeat "
+                               "record 5 (1,1,5) from line 5 [short-table]"},
+      result.warnings);
+  EXPECT_EQ(
+      "5 record lines read, 33787 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
+      result.summary);
+}
+
+TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
+  const CheckResult result = check(numbered_lines(0, RECORD_COUNT + 7));
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ(
+      std::vector<std::string>{"33793:3: warning: lines from here on are not read: the run stops after 33792 "
+                               "line reads (7 lines not read) [long-table]"},
+      result.warnings);
+  EXPECT_EQ(
+      "33792 record lines read, 0 records repeated at the end, 7 lines not read; 1 warning: 1 long-table",
+      result.summary);
+}
+
+TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
+  std::string table;
+  for (int k = 0; k < 30; ++k) {
+    table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
+  }
+  const CheckResult limited = check(table, 3);
+  const std::vector<std::string> expected = {
+      "1:10: warning: text after the number is ignored: \"x\" [text-after-number]",
+      "2:10: warning: text after the number is ignored: \"x\" [text-after-number]",
+      "3:10: warning: text after the number is ignored: \"x\" [text-after-number]",
+      "note: 27 more warnings [text-after-number] not shown (--max-warnings changes how many are)"};
+  EXPECT_EQ(expected, without_short_table(limited.warnings));
+  EXPECT_EQ(31U, check(table, 0).warnings.size());  // every one, and the short table
+}
+
+TEST(CheckTable, UnreadableTableIsAnError) {
+  TemporaryDirectory directory;
+  std::ostringstream report;
+  std::ostringstream errors;
+  EXPECT_EQ(2, check_table({directory / "missing.txt"}, report, errors));
+  EXPECT_EQ("garvo-check: " + (directory / "missing.txt").string() + ": No such file or directory\n",
+            errors.str());
+  EXPECT_EQ("", report.str());
+  const CheckResult empty = check("");
+  EXPECT_EQ(2, empty.status);
+  EXPECT_TRUE(empty.errors.ends_with(": no data to convert\n")) << empty.errors;
+}
+
+struct ArgumentsCase {
+  std::vector<const char*> arguments;
+  int status;
+  std::string out_starts;
+  std::string errors_starts;
+};
+
+TEST(CheckCommandLine, HelpVersionAndMistakes) {
+  const ArgumentsCase cases[] = {
+      {{"--help"}, 0, "Usage: garvo-check [--max-warnings N] [TABLE]\n", ""},
+      {{"--version"}, 0, "garvo-check ", ""},
+      {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
+      {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},
+      {{"a.txt", "b.txt"}, 2, "", "garvo-check: only one table at a time\n"},
+  };
+  for (const auto& test_case : cases) {
+    std::vector<const char*> argv = {"garvo-check"};
+    argv.insert(argv.end(), test_case.arguments.begin(), test_case.arguments.end());
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(test_case.status, run_check(static_cast<int>(argv.size()), argv.data(), out, errors))
+        << test_case.arguments.front();
+    EXPECT_TRUE(out.str().starts_with(test_case.out_starts)) << out.str();
+    EXPECT_TRUE(errors.str().starts_with(test_case.errors_starts)) << errors.str();
+  }
+}
+
+}  // namespace
