@@ -110,11 +110,9 @@ std::string number_text(float value) {
 
 // Record r (from 0) as the user counts it, with its grid indices from 1.
 std::string record_name(int record) {
-  const int a = record / (MIDDLE_COUNT * INNER_COUNT) + 1;
-  const int b = record / INNER_COUNT % MIDDLE_COUNT + 1;
-  const int c = record % INNER_COUNT + 1;
-  return "record " + std::to_string(record + 1) + " (" + std::to_string(a) + "," + std::to_string(b) + "," +
-         std::to_string(c) + ")";
+  const GridPoint point = grid_point(record);
+  return "record " + std::to_string(record + 1) + " (" + std::to_string(point.a) + "," +
+         std::to_string(point.b) + "," + std::to_string(point.c) + ")";
 }
 
 bool has_nonzero_digit(std::string_view number) {

@@ -20,6 +20,19 @@ inline constexpr int DISCARD_COUNT = 2;
 
 inline constexpr std::size_t INPUT_BLOCK_SIZE = 64 * 1024;
 
+// The grid point of record r (from 0): the outer, middle and inner loop
+// counts of its read, each from 1; the inner count varies fastest.
+struct GridPoint {
+  int a;
+  int b;
+  int c;
+};
+
+inline GridPoint grid_point(int record) {
+  return {record / (MIDDLE_COUNT * INNER_COUNT) + 1, record / INNER_COUNT % MIDDLE_COUNT + 1,
+          record % INNER_COUNT + 1};
+}
+
 using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
 
 // The input as the text rules deliver it, one block at a time.

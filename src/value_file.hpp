@@ -11,8 +11,12 @@
 #include <system_error>
 
 #include "host_file.hpp"
+#include "record_line_scanner.hpp"
+#include "table_input.hpp"
 
 inline constexpr std::size_t VALUE_SIZE = 4;
+inline constexpr std::size_t RECORD_SIZE = VALUE_FIELD_COUNT * VALUE_SIZE;
+inline constexpr std::size_t VALUE_FILE_SIZE = RECORD_COUNT * RECORD_SIZE;
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 64 * 1024;
 
 // The output stream. Values are staged in a temporary file and reach the
@@ -39,6 +43,15 @@ struct ValueFile {
 // Reaches the value file at `path` (following a symbolic link as any program
 // that opens it would) and creates the temporary file for it.
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path);
+
+// The value whose four bytes, least significant first, start at `bytes`.
+inline float read_value(const char* bytes) {
+  std::uint32_t bits = 0;
+  for (std::size_t k = 0; k < VALUE_SIZE; ++k) {
+    bits |= std::uint32_t{static_cast<unsigned char>(bytes[k])} << (8 * k);
+  }
+  return std::bit_cast<float>(bits);
+}
 
 // Hands the buffered values to the temporary file.
 void flush_value_buffer(ValueFile& stream);

@@ -1,0 +1,176 @@
+#include "value_dump.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion.hpp"
+#include "host_file.hpp"
+#include "value_file.hpp"
+
+namespace {
+
+// Numbers that overflow to the infinities: no table can write an infinity
+// otherwise.
+constexpr std::string_view POSITIVE_INFINITY_TEXT = "1e39";
+constexpr std::string_view NEGATIVE_INFINITY_TEXT = "-1e39";
+constexpr std::string_view NOT_A_NUMBER_TEXT = "nan";
+constexpr int NOT_A_NUMBER_REPORTS = 10;
+
+int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
+  errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": " << reason << '\n';
+  return 2;
+}
+
+// The whole value file, or the reason it is not one. One byte more than a
+// value file is asked for, to tell a longer file.
+std::error_code read_value_file(const std::filesystem::path& path, std::vector<char>& bytes) {
+  host::File file;
+  if (const auto error = host::open_for_reading(path, file)) {
+    return error;
+  }
+  bytes.resize(VALUE_FILE_SIZE + 1);
+  std::size_t size = 0;
+  std::error_code error;
+  for (std::size_t got = 1; got > 0 && size < bytes.size();) {
+    if ((error = host::read_some(file, bytes.data() + size, bytes.size() - size, got))) {
+      break;
+    }
+    size += got;
+  }
+  host::release(file);
+  bytes.resize(size);
+  return error;
+}
+
+// Writes the shortest text that reads back to the same value; returns its end.
+char* write_value_text(float value, char* at, char* end) {
+  std::string_view special;
+  if (std::isinf(value)) {
+    special = value > 0 ? POSITIVE_INFINITY_TEXT : NEGATIVE_INFINITY_TEXT;
+  } else if (std::isnan(value)) {
+    special = NOT_A_NUMBER_TEXT;
+  } else {
+    return std::to_chars(at, end, value).ptr;
+  }
+  return std::copy(special.begin(), special.end(), at);
+}
+
+// A grid index right-aligned in three columns, as the example table has it.
+char* write_index(int index, char* at) {
+  char digits[16];
+  const char* digits_end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+  for (auto width = digits_end - digits; width < 3; ++width) {
+    *at++ = ' ';
+  }
+  return std::copy(static_cast<const char*>(digits), digits_end, at);
+}
+
+}  // namespace
+
+int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors) {
+  std::vector<char> bytes;
+  if (const auto error = read_value_file(path, bytes)) {
+    return report_failure(errors, path, error.message());
+  }
+  if (bytes.size() != VALUE_FILE_SIZE) {
+    return report_failure(
+        errors, path,
+        "not a value file: " + std::string(bytes.size() > VALUE_FILE_SIZE ? "more" : "less") + " than " +
+            std::to_string(VALUE_FILE_SIZE) + " bytes");
+  }
+  long not_a_number = 0;
+  // Ten values of at most 15 characters, the indices and the separators.
+  char line[256];
+  char* const line_end = line + sizeof line;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    // Two spaces for the two characters the converter drops before each
+    // line, the grid indices, then the ten values.
+    const GridPoint point = grid_point(record);
+    char* at = line;
+    *at++ = ' ';
+    for (const int index : {point.a, point.b, point.c}) {
+      *at++ = ' ';
+      at = write_index(index, at);
+    }
+    for (int j = 0; j < VALUE_FIELD_COUNT; ++j) {
+      const float value = read_value(bytes.data() + record * RECORD_SIZE + j * VALUE_SIZE);
+      if (std::isnan(value) && ++not_a_number <= NOT_A_NUMBER_REPORTS) {
+        errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": record " << record + 1 << " (" << point.a
+               << "," << point.b << "," << point.c << ") value " << j + 1
+               << " is not a number; no table can hold it\n";
+      }
+      *at++ = ' ';
+      at = write_value_text(value, at, line_end);
+    }
+    *at++ = '\n';
+    table.write(line, at - line);
+  }
+  if (not_a_number > NOT_A_NUMBER_REPORTS) {
+    errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": " << not_a_number - NOT_A_NUMBER_REPORTS
+           << " more values are not numbers\n";
+  }
+  table.flush();
+  if (!table) {
+    errors << DUMP_PROGRAM_NAME << ": the table could not be written\n";
+    return 2;
+  }
+  return not_a_number > 0 ? 1 : 0;
+}
+
+namespace {
+
+constexpr const char* DUMP_USAGE = "Usage: garvo-dump [VALUES]\n";
+
+int usage_error(std::ostream& errors, const std::string& problem) {
+  errors << DUMP_PROGRAM_NAME << ": " << problem << "\n"
+         << DUMP_USAGE << "Try '" << DUMP_PROGRAM_NAME << " --help' for more information.\n";
+  return 2;
+}
+
+}  // namespace
+
+int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+  std::filesystem::path values = OUTPUT_PATH;
+  bool values_given = false;
+  bool options_ended = false;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    if (!options_ended && argument == "--help") {
+      out << DUMP_USAGE << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
+          << ") as a table in the\n"
+             "converter's input layout, one line per record: the grid indices, then the\n"
+             "ten values, each as the shortest decimal that reads back to the same bits\n"
+             "(infinities as 1e39 and -1e39). garvo-convert turns the table into the same\n"
+             "value file again.\n"
+             "\n"
+             "  --help     show this help and exit\n"
+             "  --version  show the version and exit\n"
+             "\n"
+             "Exit status: 0 when every value was written, 1 when a value is not a number\n"
+             "(written as nan, which no table can hold), 2 when VALUES cannot be read or\n"
+             "is not a value file of "
+          << VALUE_FILE_SIZE << " bytes.\n";
+      return 0;
+    }
+    if (!options_ended && argument == "--version") {
+      out << DUMP_PROGRAM_NAME << " " << GARVO_VERSION << "\n";
+      return 0;
+    }
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
+      return usage_error(errors, "unrecognized option '" + std::string(argument) + "'");
+    } else if (values_given) {
+      return usage_error(errors, "only one value file at a time");
+    } else {
+      values = argument;
+      values_given = true;
+    }
+  }
+  return dump_values(values, out, errors);
+}

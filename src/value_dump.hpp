@@ -1,0 +1,17 @@
+// The value file dump: a value file back as a table in the input's own
+// layout, which the converter turns into the same value file again.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+inline constexpr const char* DUMP_PROGRAM_NAME = "garvo-dump";
+
+// Writes the value file at `path` to `table`, one line per record. Returns
+// the exit status: 0 when every value was written, 1 when a value is not a
+// number (written as nan, which no table can hold; each is reported on
+// `errors`), 2 when the file cannot be read or is not a value file.
+int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors);
+
+// The program: parses the command line and dumps. Returns the exit status.
+int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors);
