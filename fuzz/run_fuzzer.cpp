@@ -1,6 +1,6 @@
 // Any bytes as the input table: the run must complete with a full value file,
 // and writing each line feed as carriage return and line feed must not change
-// it.
+// it. The checker must read the same table to its end without a failure.
 #include <unistd.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "conversion.hpp"
+#include "table_check.hpp"
 
 namespace {
 
@@ -61,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (status != 0) fail("the run failed");
   if (output.size() != OUTPUT_SIZE) fail("the value file has the wrong size");
+  std::ostringstream report;
+  std::ostringstream errors;
+  const int check_status = check_table({work_directory() / "garvo_data.txt", 0}, report, errors);
+  if ((check_status != 0 && check_status != 1) || !errors.str().empty())
+    fail("the checker could not read the table");
   if (input.find("\r\n") == std::string::npos && input.find('\n') != std::string::npos) {
     std::string crlf_input;
     for (const char c : input) {
