@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.hpp"
 #include "conversion.hpp"
 #include "record_line_scanner.hpp"
 #include "table_input.hpp"
@@ -478,12 +479,6 @@ constexpr const char* CHECK_HELP =
     "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
     "2 when the table cannot be read or the command line is wrong.\n";
 
-int usage_error(std::ostream& errors, const std::string& problem) {
-  errors << CHECK_PROGRAM_NAME << ": " << problem << "\n"
-         << CHECK_USAGE << "Try '" << CHECK_PROGRAM_NAME << " --help' for more information.\n";
-  return 2;
-}
-
 bool parse_count(std::string_view text, std::size_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   return error == std::errc{} && end == text.data() + text.size();
@@ -504,7 +499,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
       return 0;
     }
     if (!options_ended && argument == "--version") {
-      out << CHECK_PROGRAM_NAME << " " << GARVO_VERSION << "\n";
+      print_version(CHECK_PROGRAM_NAME, out);
       return 0;
     }
     if (!options_ended && argument == "--") {
@@ -516,15 +511,18 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
       } else if (!count.empty() && count.front() == '=') {
         count.remove_prefix(1);
       } else if (!count.empty()) {
-        return usage_error(errors, "unrecognized option '" + std::string(argument) + "'");
+        return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+                           "unrecognized option '" + std::string(argument) + "'");
       }
       if (!parse_count(count, options.max_warnings)) {
-        return usage_error(errors, "--max-warnings needs a count, not '" + std::string(count) + "'");
+        return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+                           "--max-warnings needs a count, not '" + std::string(count) + "'");
       }
     } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
-      return usage_error(errors, "unrecognized option '" + std::string(argument) + "'");
+      return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+                         "unrecognized option '" + std::string(argument) + "'");
     } else if (table_given) {
-      return usage_error(errors, "only one table at a time");
+      return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, "only one table at a time");
     } else {
       options.table = argument;
       table_given = true;

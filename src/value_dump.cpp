@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command_line.hpp"
 #include "conversion.hpp"
 #include "host_file.hpp"
 #include "value_file.hpp"
@@ -20,6 +21,8 @@ constexpr std::string_view POSITIVE_INFINITY_TEXT = "1e39";
 constexpr std::string_view NEGATIVE_INFINITY_TEXT = "-1e39";
 constexpr std::string_view NOT_A_NUMBER_TEXT = "nan";
 constexpr int NOT_A_NUMBER_REPORTS = 10;
+
+constexpr const char* DUMP_USAGE = "Usage: garvo-dump [VALUES]\n";
 
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": " << reason << '\n';
@@ -122,18 +125,6 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
   return not_a_number > 0 ? 1 : 0;
 }
 
-namespace {
-
-constexpr const char* DUMP_USAGE = "Usage: garvo-dump [VALUES]\n";
-
-int usage_error(std::ostream& errors, const std::string& problem) {
-  errors << DUMP_PROGRAM_NAME << ": " << problem << "\n"
-         << DUMP_USAGE << "Try '" << DUMP_PROGRAM_NAME << " --help' for more information.\n";
-  return 2;
-}
-
-}  // namespace
-
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   std::filesystem::path values = OUTPUT_PATH;
   bool values_given = false;
@@ -158,15 +149,16 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
       return 0;
     }
     if (!options_ended && argument == "--version") {
-      out << DUMP_PROGRAM_NAME << " " << GARVO_VERSION << "\n";
+      print_version(DUMP_PROGRAM_NAME, out);
       return 0;
     }
     if (!options_ended && argument == "--") {
       options_ended = true;
     } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
-      return usage_error(errors, "unrecognized option '" + std::string(argument) + "'");
+      return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors,
+                         "unrecognized option '" + std::string(argument) + "'");
     } else if (values_given) {
-      return usage_error(errors, "only one value file at a time");
+      return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors, "only one value file at a time");
     } else {
       values = argument;
       values_given = true;
