@@ -102,13 +102,7 @@ std::error_code open_table(const std::filesystem::path& path, TableInput& input)
 
 void close_table(TableInput& input) { host::release(input.file); }
 
-std::size_t drop_characters(TableInput& input, int count, char* dropped) {
-  const auto wanted = static_cast<std::size_t>(count);
-  if (input.end - input.next >= wanted) {  // the common case: all in this block
-    std::memcpy(dropped, input.block.data() + input.next, wanted);
-    input.next += wanted;
-    return wanted;
-  }
+std::size_t drop_characters_across_blocks(TableInput& input, int count, char* dropped) {
   int taken = 0;
   for (; taken < count && fill_block(input); ++taken) {
     dropped[taken] = input.block[input.next++];

@@ -58,9 +58,22 @@ void close_table(TableInput& input);
 // were stored; when none were, the buffer keeps what it held.
 std::size_t read_line(TableInput& input, LineBuffer& buffer);
 
+std::size_t drop_characters_across_blocks(TableInput& input, int count, char* dropped);
+
 // Takes the next `count` characters, whatever they are, into `dropped`;
-// returns how many there were.
-std::size_t drop_characters(TableInput& input, int count, char* dropped);
+// returns how many there were. Inline for the common case, where they are
+// in the block at hand: it runs after every line read.
+inline std::size_t drop_characters(TableInput& input, int count, char* dropped) {
+  const auto wanted = static_cast<std::size_t>(count);
+  if (input.end - input.next < wanted) {
+    return drop_characters_across_blocks(input, count, dropped);
+  }
+  for (std::size_t k = 0; k < wanted; ++k) {
+    dropped[k] = input.block[input.next + k];
+  }
+  input.next += wanted;
+  return wanted;
+}
 
 // Whether the input delivers any further character.
 bool has_more_characters(TableInput& input);
