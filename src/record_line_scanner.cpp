@@ -47,6 +47,60 @@ const char* take_digits(const char* at, const char* end, std::uint64_t& mantissa
   return at;
 }
 
+// Eight characters as one word, the first in the lowest byte, on any host.
+std::uint64_t load_eight(const char* at) {
+  std::uint64_t word = 0;
+  for (int k = 0; k < 8; ++k) {
+    word |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  }
+  return word;
+}
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
+
+// How many of the eight characters in `word` are digits before the first
+// that is not. A digit is a byte 0x30 to 0x39: its high half is 3, and stays
+// 3 when 6 is added. (A carry out of a byte above 0xF9 can only disturb the
+// bytes after a non-digit, which are not counted.)
+int leading_digit_count(std::uint64_t word) {
+  constexpr std::uint64_t HIGH_HALVES = 0xF0 * EVERY_BYTE;
+  constexpr std::uint64_t DIGIT_HIGH_HALVES = 0x30 * EVERY_BYTE;
+  const std::uint64_t not_digit = ((word & HIGH_HALVES) ^ DIGIT_HIGH_HALVES) |
+                                  (((word + 6 * EVERY_BYTE) & HIGH_HALVES) ^ DIGIT_HIGH_HALVES);
+  return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+}
+
+// The value of the first `count` (1 to 8) digits of `word`: the digits are
+// moved to the top, with zeros before them, then combined in pairs, fours
+// and eights by three multiplications.
+std::uint64_t leading_digits_value(std::uint64_t word, int count) {
+  std::uint64_t digits = (word - '0' * EVERY_BYTE) << (8 * (8 - count));
+  digits = digits * 10 + (digits >> 8);
+  return ((digits & 0x000000FF000000FF) * 0x000F424000000064 +
+          ((digits >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >>
+         32;
+}
+
+constexpr std::uint64_t SMALL_POWERS_OF_TEN[] = {1,       10,        100,        1'000,      10'000,
+                                                 100'000, 1'000'000, 10'000'000, 100'000'000};
+
+// A fraction's digits: most fractions are long runs (seven digits in
+// 8.4147098E-03), so up to eight are taken at once, with no branch for each
+// digit, and any further ones one by one. (Integer parts are mostly one
+// digit, where this costs more than it saves.)
+const char* take_fraction_digits(const char* at, const char* end, std::uint64_t& mantissa) {
+  if (end - at < 8) {
+    return take_digits(at, end, mantissa);
+  }
+  const std::uint64_t word = load_eight(at);
+  const int count = leading_digit_count(word);
+  if (count == 0) {
+    return at;
+  }
+  mantissa = mantissa * SMALL_POWERS_OF_TEN[count] + leading_digits_value(word, count);
+  return count < 8 ? at + count : take_digits(at + 8, end, mantissa);
+}
+
 // Delimits and accumulates the number that starts exactly at `at`; false
 // when no digit is found there. Works on locals throughout, so that the
 // compiler keeps them in registers.
@@ -66,7 +120,7 @@ bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
   if (at < end && *at == '.') {
     points = 1;
     const char* fraction = ++at;
-    at = take_digits(at, end, mantissa);
+    at = take_fraction_digits(at, end, mantissa);
     fraction_digits = static_cast<int>(at - fraction);
   }
   const int digits = static_cast<int>(at - text) - points;
