@@ -101,6 +101,25 @@ const char* take_fraction_digits(const char* at, const char* end, std::uint64_t&
   return count < 8 ? at + count : take_digits(at + 8, end, mantissa);
 }
 
+// An exponent's digits, as a number that stops growing at EXPONENT_LIMIT.
+// Most exponents have two digits, as in 8.4147098E-03: those are taken
+// without the loop.
+long take_exponent_digits(const char*& at, const char* end) {
+  if (end - at >= 3) {
+    const unsigned tens = digit_value(at[0]);
+    const unsigned units = digit_value(at[1]);
+    if (tens <= 9 && units <= 9 && digit_value(at[2]) > 9) {
+      at += 2;
+      return static_cast<long>(tens * 10 + units);
+    }
+  }
+  long exponent = 0;
+  for (unsigned digit = 0; at < end && (digit = digit_value(*at)) <= 9; ++at) {
+    exponent = std::min(exponent * 10 + static_cast<long>(digit), EXPONENT_LIMIT);
+  }
+  return exponent;
+}
+
 // Delimits and accumulates the number that starts exactly at `at`; false
 // when no digit is found there. Works on locals throughout, so that the
 // compiler keeps them in registers.
@@ -135,9 +154,7 @@ bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
       negative_exponent = *at == '-';
       ++at;
     }
-    for (unsigned digit = 0; at < end && (digit = digit_value(*at)) <= 9; ++at) {
-      exponent = std::min(exponent * 10 + static_cast<long>(digit), EXPONENT_LIMIT);
-    }
+    exponent = take_exponent_digits(at, end);
     exponent = negative_exponent ? -exponent : exponent;
   }
   decimal = {text, at, negative, mantissa, digits, fraction_digits, exponent};
