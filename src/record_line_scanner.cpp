@@ -19,8 +19,9 @@ bool is_sign(char c) { return c == '+' || c == '-'; }
 bool is_exponent_marker(char c) { return c == 'e' || c == 'E'; }
 
 // A number as the number rules delimit it, read in one pass: its text less
-// the sign, and its digits as mantissa x 10^exponent. The mantissa is exact
-// while the number has at most MANTISSA_DIGITS significant digits.
+// the sign, and its digits as one integer, the mantissa. The mantissa is
+// exact while the number has at most MANTISSA_DIGITS digits, leading zeros
+// included; a longer one takes the exact way over its text.
 struct Decimal {
   const char* text = nullptr;
   const char* end = nullptr;  // the first character after the number
