@@ -2,6 +2,44 @@
 
 #include <ostream>
 
+CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+                              std::string_view operand_name) {
+  CommandLine command_line;
+  bool options_ended = false;
+  for (int index = 1; index < argc && command_line.mistake.empty(); ++index) {
+    const std::string_view argument = argv[index];
+    const bool option = !options_ended && argument.size() > 1 && argument.front() == '-';
+    if (option && argument == "--help") {
+      command_line.help = true;
+      return command_line;
+    }
+    if (option && argument == "--version") {
+      command_line.version = true;
+      return command_line;
+    }
+    if (option && argument == "--") {
+      options_ended = true;
+    } else if (option && !value_option.empty() && argument.starts_with(value_option)) {
+      std::string_view value = argument.substr(value_option.size());
+      if (value.empty() && index + 1 < argc) {
+        value = argv[++index];
+      } else if (!value.empty() && value.front() == '=') {
+        value.remove_prefix(1);
+      } else if (!value.empty()) {
+        command_line.mistake = "unrecognized option '" + std::string(argument) + "'";
+      }
+      command_line.option_value = value;
+    } else if (option) {
+      command_line.mistake = "unrecognized option '" + std::string(argument) + "'";
+    } else if (command_line.operand) {
+      command_line.mistake = "only one " + std::string(operand_name) + " at a time";
+    } else {
+      command_line.operand = argument;
+    }
+  }
+  return command_line;
+}
+
 int usage_error(const char* program, const char* usage, std::ostream& errors, const std::string& problem) {
   errors << program << ": " << problem << "\n"
          << usage << "Try '" << program << " --help' for more information.\n";

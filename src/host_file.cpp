@@ -31,6 +31,15 @@ std::error_code injected_error(Call call) {
   return injected(call, fault) ? fault.error : std::error_code{};
 }
 
+// The host call, unless a test has made it fail.
+template <class HostCall>
+std::error_code unless_injected(Call call, HostCall host_call) {
+  if (const auto error = injected_error(call)) {
+    return error;
+  }
+  return host_call();
+}
+
 }  // namespace
 
 void set_fault_injector(FaultInjector injector) { fault_injector = injector; }
@@ -74,10 +83,7 @@ extern "C" void remove_and_end(int signal_number) {
 }  // namespace
 
 std::error_code open_for_reading(const std::filesystem::path& path, File& file) {
-  if (const auto error = injected_error(Call::open_for_reading)) {
-    return error;
-  }
-  return open_file(path, O_RDONLY, file);
+  return unless_injected(Call::open_for_reading, [&] { return open_file(path, O_RDONLY, file); });
 }
 
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
@@ -100,17 +106,12 @@ std::error_code read_some(File file, char* buffer, std::size_t capacity, std::si
 }
 
 std::error_code open_existing_for_writing(const std::filesystem::path& path, File& file) {
-  if (const auto error = injected_error(Call::open_existing_for_writing)) {
-    return error;
-  }
-  return open_file(path, O_WRONLY, file);
+  return unless_injected(Call::open_existing_for_writing, [&] { return open_file(path, O_WRONLY, file); });
 }
 
 std::error_code create_through_link(const std::filesystem::path& link, File& file) {
-  if (const auto error = injected_error(Call::create_through_link)) {
-    return error;
-  }
-  return open_file(link, O_WRONLY | O_CREAT, file);
+  return unless_injected(Call::create_through_link,
+                         [&] { return open_file(link, O_WRONLY | O_CREAT, file); });
 }
 
 bool is_symbolic_link(const std::filesystem::path& path) {
@@ -187,17 +188,14 @@ std::error_code write_all(File file, const char* bytes, std::size_t size) {
 }
 
 std::error_code rewind(File file) {
-  if (const auto error = injected_error(Call::rewind)) {
-    return error;
-  }
-  return ::lseek(file.handle, 0, SEEK_SET) == 0 ? std::error_code{} : last_error();
+  return unless_injected(Call::rewind, [&] {
+    return ::lseek(file.handle, 0, SEEK_SET) == 0 ? std::error_code{} : last_error();
+  });
 }
 
 std::error_code truncate(File file, std::uint64_t size) {
-  if (const auto error = injected_error(Call::truncate)) {
-    return error;
-  }
-  return result_of(::ftruncate(file.handle, static_cast<off_t>(size)));
+  return unless_injected(Call::truncate,
+                         [&] { return result_of(::ftruncate(file.handle, static_cast<off_t>(size))); });
 }
 
 std::error_code copy_access(File file, const FileIdentity& earlier) {
@@ -214,10 +212,7 @@ std::error_code copy_access(File file, const FileIdentity& earlier) {
 }
 
 std::error_code sync(File file) {
-  if (const auto error = injected_error(Call::sync)) {
-    return error;
-  }
-  return result_of(::fsync(file.handle));
+  return unless_injected(Call::sync, [&] { return result_of(::fsync(file.handle)); });
 }
 
 std::error_code close(File& file) {
@@ -242,10 +237,7 @@ void release(File& file) {
 }
 
 std::error_code replace(const std::filesystem::path& from, const std::filesystem::path& to, bool) {
-  if (const auto error = injected_error(Call::replace)) {
-    return error;
-  }
-  return result_of(::rename(from.c_str(), to.c_str()));
+  return unless_injected(Call::replace, [&] { return result_of(::rename(from.c_str(), to.c_str())); });
 }
 
 std::error_code sync_directory(const std::filesystem::path& directory) {
@@ -268,10 +260,7 @@ std::error_code sync_directory(const std::filesystem::path& directory) {
 }
 
 std::error_code remove(const std::filesystem::path& path) {
-  if (const auto error = injected_error(Call::remove)) {
-    return error;
-  }
-  return result_of(::unlink(path.c_str()));
+  return unless_injected(Call::remove, [&] { return result_of(::unlink(path.c_str())); });
 }
 
 void remove_on_interrupt(const std::filesystem::path& path) {
@@ -368,10 +357,8 @@ BOOL WINAPI remove_and_end(DWORD event) {
 }  // namespace
 
 std::error_code open_for_reading(const std::filesystem::path& path, File& file) {
-  if (const auto error = injected_error(Call::open_for_reading)) {
-    return error;
-  }
-  return open_file(path, GENERIC_READ, OPEN_EXISTING, file);
+  return unless_injected(Call::open_for_reading,
+                         [&] { return open_file(path, GENERIC_READ, OPEN_EXISTING, file); });
 }
 
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
@@ -395,17 +382,13 @@ std::error_code read_some(File file, char* buffer, std::size_t capacity, std::si
 }
 
 std::error_code open_existing_for_writing(const std::filesystem::path& path, File& file) {
-  if (const auto error = injected_error(Call::open_existing_for_writing)) {
-    return error;
-  }
-  return open_file(path, GENERIC_WRITE, OPEN_EXISTING, file);
+  return unless_injected(Call::open_existing_for_writing,
+                         [&] { return open_file(path, GENERIC_WRITE, OPEN_EXISTING, file); });
 }
 
 std::error_code create_through_link(const std::filesystem::path& link, File& file) {
-  if (const auto error = injected_error(Call::create_through_link)) {
-    return error;
-  }
-  return open_file(link, GENERIC_WRITE, OPEN_ALWAYS, file);
+  return unless_injected(Call::create_through_link,
+                         [&] { return open_file(link, GENERIC_WRITE, OPEN_ALWAYS, file); });
 }
 
 // Links on Windows need privileges to make and are not followed here: the
@@ -448,10 +431,8 @@ std::error_code identify(const std::filesystem::path& path, FileIdentity& identi
 }
 
 std::error_code create_exclusive(const std::filesystem::path& path, File& file) {
-  if (const auto error = injected_error(Call::create_exclusive)) {
-    return error;
-  }
-  return open_file(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
+  return unless_injected(Call::create_exclusive,
+                         [&] { return open_file(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file); });
 }
 
 std::error_code write_all(File file, const char* bytes, std::size_t size) {
@@ -475,10 +456,9 @@ std::error_code write_all(File file, const char* bytes, std::size_t size) {
 }
 
 std::error_code rewind(File file) {
-  if (const auto error = injected_error(Call::rewind)) {
-    return error;
-  }
-  return result_of(::SetFilePointerEx(file.handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  return unless_injected(Call::rewind, [&] {
+    return result_of(::SetFilePointerEx(file.handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN));
+  });
 }
 
 std::error_code truncate(File file, std::uint64_t size) {
@@ -498,10 +478,7 @@ std::error_code truncate(File file, std::uint64_t size) {
 std::error_code copy_access(File, const FileIdentity&) { return injected_error(Call::copy_access); }
 
 std::error_code sync(File file) {
-  if (const auto error = injected_error(Call::sync)) {
-    return error;
-  }
-  return result_of(::FlushFileBuffers(file.handle));
+  return unless_injected(Call::sync, [&] { return result_of(::FlushFileBuffers(file.handle)); });
 }
 
 std::error_code close(File& file) {
@@ -539,10 +516,7 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 std::error_code sync_directory(const std::filesystem::path&) { return injected_error(Call::sync_directory); }
 
 std::error_code remove(const std::filesystem::path& path) {
-  if (const auto error = injected_error(Call::remove)) {
-    return error;
-  }
-  return result_of(::DeleteFileW(path.c_str()));
+  return unless_injected(Call::remove, [&] { return result_of(::DeleteFileW(path.c_str())); });
 }
 
 void remove_on_interrupt(const std::filesystem::path& path) {

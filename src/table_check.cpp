@@ -146,8 +146,8 @@ class TableChecker {
     ++record_lines_read_;
     last_record_line_ = read_;
     last_record_line_position_ = position_;
-    check_characters(stored);
     const std::string_view line = record_line(stored);
+    check_characters(stored, line.size());
     RecordLineReport fields;
     scan_record_line(line, fields);
     check_fields(line, fields);
@@ -275,9 +275,10 @@ class TableChecker {
     return count;
   }
 
-  void check_characters(std::string_view stored) {
-    if (const std::size_t zero = stored.find('\0'); zero != std::string_view::npos) {
-      warn(Kind::zero_byte, at_offset(zero), "zero byte: the rest of the line is ignored");
+  // `line_length` is where the record line ends: at a zero byte, if any.
+  void check_characters(std::string_view stored, std::size_t line_length) {
+    if (line_length < stored.size()) {
+      warn(Kind::zero_byte, at_offset(line_length), "zero byte: the rest of the line is ignored");
     }
     for (std::size_t at = stored.find('\r'); at != std::string_view::npos; at = stored.find('\r', at + 1)) {
       warn(Kind::carriage_return, at_offset(at),
@@ -487,46 +488,24 @@ bool parse_count(std::string_view text, std::size_t& count) {
 }  // namespace
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  CheckOptions options{INPUT_PATH};
-  bool table_given = false;
-  bool options_ended = false;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    if (!options_ended && argument == "--help") {
-      char help[1024];
-      std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
-      out << CHECK_USAGE << help;
-      return 0;
-    }
-    if (!options_ended && argument == "--version") {
-      print_version(CHECK_PROGRAM_NAME, out);
-      return 0;
-    }
-    if (!options_ended && argument == "--") {
-      options_ended = true;
-    } else if (!options_ended && argument.starts_with("--max-warnings")) {
-      std::string_view count = argument.substr(std::string_view("--max-warnings").size());
-      if (count.empty() && index + 1 < argc) {
-        count = argv[++index];
-      } else if (!count.empty() && count.front() == '=') {
-        count.remove_prefix(1);
-      } else if (!count.empty()) {
-        return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
-                           "unrecognized option '" + std::string(argument) + "'");
-      }
-      if (!parse_count(count, options.max_warnings)) {
-        return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
-                           "--max-warnings needs a count, not '" + std::string(count) + "'");
-      }
-    } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
-      return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
-                         "unrecognized option '" + std::string(argument) + "'");
-    } else if (table_given) {
-      return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, "only one table at a time");
-    } else {
-      options.table = argument;
-      table_given = true;
-    }
+  const CommandLine command_line = read_command_line(argc, argv, "--max-warnings", "table");
+  if (!command_line.mistake.empty()) {
+    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
+  }
+  if (command_line.help) {
+    char help[1024];
+    std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
+    out << CHECK_USAGE << help;
+    return 0;
+  }
+  if (command_line.version) {
+    print_version(CHECK_PROGRAM_NAME, out);
+    return 0;
+  }
+  CheckOptions options{command_line.operand.value_or(INPUT_PATH)};
+  if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
+    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+                       "--max-warnings needs a count, not '" + *command_line.option_value + "'");
   }
   return check_table(options, out, errors);
 }

@@ -126,43 +126,30 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  std::filesystem::path values = OUTPUT_PATH;
-  bool values_given = false;
-  bool options_ended = false;
-  for (int index = 1; index < argc; ++index) {
-    const std::string_view argument = argv[index];
-    if (!options_ended && argument == "--help") {
-      out << DUMP_USAGE << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
-          << ") as a table in the\n"
-             "converter's input layout, one line per record: the grid indices, then the\n"
-             "ten values, each as the shortest decimal that reads back to the same bits\n"
-             "(infinities as 1e39 and -1e39). garvo-convert turns the table into the same\n"
-             "value file again.\n"
-             "\n"
-             "  --help     show this help and exit\n"
-             "  --version  show the version and exit\n"
-             "\n"
-             "Exit status: 0 when every value was written, 1 when a value is not a number\n"
-             "(written as nan, which no table can hold), 2 when VALUES cannot be read or\n"
-             "is not a value file of "
-          << VALUE_FILE_SIZE << " bytes.\n";
-      return 0;
-    }
-    if (!options_ended && argument == "--version") {
-      print_version(DUMP_PROGRAM_NAME, out);
-      return 0;
-    }
-    if (!options_ended && argument == "--") {
-      options_ended = true;
-    } else if (!options_ended && argument.size() > 1 && argument.front() == '-') {
-      return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors,
-                         "unrecognized option '" + std::string(argument) + "'");
-    } else if (values_given) {
-      return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors, "only one value file at a time");
-    } else {
-      values = argument;
-      values_given = true;
-    }
+  const CommandLine command_line = read_command_line(argc, argv, "", "value file");
+  if (!command_line.mistake.empty()) {
+    return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors, command_line.mistake);
   }
-  return dump_values(values, out, errors);
+  if (command_line.help) {
+    out << DUMP_USAGE << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
+        << ") as a table in the\n"
+           "converter's input layout, one line per record: the grid indices, then the\n"
+           "ten values, each as the shortest decimal that reads back to the same bits\n"
+           "(infinities as 1e39 and -1e39). garvo-convert turns the table into the same\n"
+           "value file again.\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every value was written, 1 when a value is not a number\n"
+           "(written as nan, which no table can hold), 2 when VALUES cannot be read or\n"
+           "is not a value file of "
+        << VALUE_FILE_SIZE << " bytes.\n";
+    return 0;
+  }
+  if (command_line.version) {
+    print_version(DUMP_PROGRAM_NAME, out);
+    return 0;
+  }
+  return dump_values(command_line.operand.value_or(OUTPUT_PATH), out, errors);
 }
