@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support.hpp"
@@ -137,6 +138,17 @@ struct ProgramOptions {
 inline constexpr uid_t NOBODY = 65534;
 inline constexpr gid_t NOGROUP = 65534;
 
+// A program built for another processor starts through its emulator: the
+// kernel here runs only its own processor's binaries.
+inline constexpr std::string_view EMULATOR = GARVO_EMULATOR;
+
+inline void add_program(std::vector<std::string>& command, const std::string& program) {
+  if (!EMULATOR.empty()) {
+    command.emplace_back(EMULATOR);
+  }
+  command.push_back(program);
+}
+
 // A started program; wait_for_converter collects its result.
 struct RunningProgram {
   pid_t process = -1;
@@ -154,7 +166,8 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       directory.path().parent_path() / (directory.path().filename().string() + ".err");
   std::vector<std::string> command;
   if (options.peak_memory_report) {
-    command = {GARVO_MEASURE_RUN_PATH, options.peak_memory_report->string()};
+    add_program(command, GARVO_MEASURE_RUN_PATH);
+    command.push_back(options.peak_memory_report->string());
   }
   if (options.as_nobody) {
     // The build tree may be out of nobody's reach: run a copy from beside
@@ -163,9 +176,9 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
         directory.path().parent_path() / (directory.path().filename().string() + ".program");
     std::filesystem::copy_file(GARVO_CONVERT_PATH, running.program_copy);
     std::filesystem::permissions(running.program_copy, std::filesystem::perms(0755));
-    command.push_back(running.program_copy.string());
+    add_program(command, running.program_copy.string());
   } else {
-    command.push_back(GARVO_CONVERT_PATH);
+    add_program(command, GARVO_CONVERT_PATH);
   }
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;

@@ -18,7 +18,8 @@
 #include "program_runner.hpp"
 #include "test_support.hpp"
 
-// The sanitizers' runtime alone is larger than the memory bound.
+// The sanitizers' runtime alone is larger than the memory bound, and under an
+// emulator the peak is the emulator's own.
 #if defined(__SANITIZE_ADDRESS__)
 #define GARVO_SANITIZED 1
 #elif defined(__has_feature)
@@ -29,7 +30,7 @@
 #ifdef GARVO_SANITIZED
 constexpr bool CHECK_PEAK_MEMORY = false;
 #else
-constexpr bool CHECK_PEAK_MEMORY = true;
+constexpr bool CHECK_PEAK_MEMORY = garvo_test::EMULATOR.empty();
 #endif
 
 namespace {
