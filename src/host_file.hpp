@@ -51,6 +51,16 @@ std::error_code identify(const std::filesystem::path& path, FileIdentity& identi
 // Creates a new file for reading and writing, failing if the name exists;
 // never follows a link that is already there.
 std::error_code create_exclusive(const std::filesystem::path& path, File& file);
+// Creates a file with no name in `directory`, for reading and writing: it
+// vanishes with the process unless give_name names it. Fails where the host
+// or the file system cannot make such a file.
+std::error_code create_unnamed(const std::filesystem::path& directory, File& file);
+// Gives a file made by create_unnamed the name `path`, which must not exist,
+// and has an interrupt remove it from that moment on, as remove_on_interrupt.
+std::error_code give_name(File file, const std::filesystem::path& path);
+// Waits until no other process holds the file's lock, then holds it until
+// the file is closed.
+std::error_code lock(File file);
 std::error_code write_all(File file, const char* bytes, std::size_t size);
 std::error_code rewind(File file);
 std::error_code truncate(File file, std::uint64_t size);
@@ -71,9 +81,13 @@ std::error_code replace(const std::filesystem::path& from, const std::filesystem
 std::error_code sync_directory(const std::filesystem::path& directory);
 std::error_code remove(const std::filesystem::path& path);
 
-// Until forget_on_interrupt, an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C
-// and Ctrl-Break on Windows) removes the file at `path` before the process
-// ends as the interrupt ends it. One path at a time.
+// From now on an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C and Ctrl-Break
+// on Windows) first removes the file named by remove_on_interrupt, if any,
+// then ends the process as it would have ended it anyway.
+void watch_interrupts();
+// Until forget_on_interrupt, an interrupt removes the file at `path`. One
+// path at a time; neither call asks anything of the host, so they cost no
+// time between naming a file and moving it.
 void remove_on_interrupt(const std::filesystem::path& path);
 void forget_on_interrupt();
 
@@ -86,6 +100,9 @@ enum class Call {
   resolve,
   identify,
   create_exclusive,
+  create_unnamed,
+  give_name,
+  lock,
   write,
   rewind,
   truncate,
@@ -106,5 +123,19 @@ struct InjectedFault {
 // without reaching the host. Tests only: the product never sets one.
 using FaultInjector = bool (*)(Call call, InjectedFault& fault);
 void set_fault_injector(FaultInjector injector);
+
+// What a call that changes files did, for tests that follow a run's calls
+// and rebuild what a power cut could leave of them.
+struct CallDetails {
+  const File* file = nullptr;                         // the file it used or opened
+  const std::filesystem::path* path = nullptr;        // the name or directory it used
+  const std::filesystem::path* new_path = nullptr;    // the name it gave or moved to
+  const char* bytes = nullptr;                        // what a write wrote
+  std::uint64_t size = 0;                             // the bytes a write wrote, or a truncation's size
+};
+
+// Told of every call that succeeded, with what it did. Tests only.
+using CallRecorder = void (*)(Call call, const CallDetails& details);
+void set_call_recorder(CallRecorder recorder);
 
 }  // namespace host

@@ -60,13 +60,15 @@ std::error_code reach_target(ValueFile& stream) {
   return {};
 }
 
-// Creates a temporary file named after `beside`, and has an interrupt remove it.
-std::error_code create_temporary(ValueFile& stream, const std::filesystem::path& beside) {
+// Tries `make_file` with fresh temporary names beside `beside` until one is
+// free; an interrupt then removes the file of that name.
+template <class MakeFile>
+std::error_code under_fresh_name(ValueFile& stream, const std::filesystem::path& beside, MakeFile make_file) {
   std::random_device random;
   std::error_code error;
   for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
     stream.temporary_path = temporary_path_for(beside, random);
-    error = host::create_exclusive(stream.temporary_path, stream.temporary);
+    error = make_file(stream.temporary_path);
     if (!error) {
       host::remove_on_interrupt(stream.temporary_path);
       return {};
@@ -79,16 +81,26 @@ std::error_code create_temporary(ValueFile& stream, const std::filesystem::path&
   return error;
 }
 
+std::error_code create_named_temporary(ValueFile& stream, const std::filesystem::path& beside) {
+  return under_fresh_name(stream, beside,
+                          [&](const auto& path) { return host::create_exclusive(path, stream.temporary); });
+}
+
 // The temporary file for updating the value file in place lives in the
-// system's temporary directory and loses its name at once: the open file
-// holds the values, and nothing is left behind however the run ends.
+// system's temporary directory without a name, or loses its name at once:
+// the open file holds the values, and nothing is left behind however the
+// run ends.
 std::error_code create_anonymous_temporary(ValueFile& stream) {
   std::error_code error;
   const auto directory = std::filesystem::temp_directory_path(error);
-  if (error || (error = create_temporary(stream, directory / stream.target.filename()))) {
+  if (error) {
     return error;
   }
-  if ((error = host::remove(stream.temporary_path))) {
+  if (!host::create_unnamed(directory, stream.temporary)) {
+    return {};  // made without a name
+  }
+  if ((error = create_named_temporary(stream, directory / stream.target.filename())) ||
+      (error = host::remove(stream.temporary_path))) {
     return error;
   }
   host::forget_on_interrupt();
@@ -100,10 +112,17 @@ bool may_not_create(std::error_code error) {
   return error == std::errc::permission_denied || error == std::errc::operation_not_permitted;
 }
 
+// The temporary file gets no name until its values are complete, where the
+// host allows: a run killed before then leaves nothing behind.
+std::error_code create_replacement(ValueFile& stream) {
+  const std::error_code unnamed = host::create_unnamed(stream.target.parent_path(), stream.temporary);
+  return unnamed ? create_named_temporary(stream, stream.target) : unnamed;
+}
+
 std::error_code open_temporary(ValueFile& stream) {
   const bool hard_linked = stream.earlier && stream.earlier->link_count > 1;
   if (!hard_linked) {
-    const std::error_code error = create_temporary(stream, stream.target);
+    const std::error_code error = create_replacement(stream);
     if (!error) {
       host::release(stream.target_file);  // the replacement takes its place
       return {};
@@ -130,35 +149,82 @@ void flush_value_buffer(ValueFile& stream) {
 
 namespace {
 
+// Copies the `size` bytes of `from` into `to` at its current position.
+std::error_code copy_values(host::File from, host::File to, std::uint64_t size, ValueFile& stream) {
+  std::error_code error = host::rewind(from);
+  for (std::uint64_t copied = 0; !error && copied < size;) {
+    std::size_t count = 0;
+    error = host::read_some(from, stream.buffer.data(), stream.buffer.size(), count);
+    if (!error && count == 0) {
+      error = std::make_error_code(std::errc::io_error);  // the temporary file came back short
+    }
+    if (!error) {
+      error = host::write_all(to, stream.buffer.data(), count);
+      copied += count;
+    }
+  }
+  return error;
+}
+
+std::error_code make_durable(ValueFile& stream) {
+  std::error_code error;
+  if (stream.earlier && (error = host::copy_access(stream.temporary, *stream.earlier))) {
+    return error;
+  }
+  return host::sync(stream.temporary);
+}
+
+// Names the unnamed temporary file beside the value file. Where the host
+// will not, the values go to a named temporary file the usual way.
+std::error_code name_temporary(ValueFile& stream) {
+  const auto give_name = [&](const auto& path) { return host::give_name(stream.temporary, path); };
+  const std::error_code named = under_fresh_name(stream, stream.target, give_name);
+  if (!named) {
+    return named;
+  }
+  host::File unnamed = stream.temporary;
+  stream.temporary = {};
+  std::error_code error = create_named_temporary(stream, stream.target);
+  if (!error && !(error = copy_values(unnamed, stream.temporary, stream.size, stream))) {
+    error = make_durable(stream);
+  }
+  host::release(unnamed);
+  return error;
+}
+
 // The values reach stable storage before they take the value file's name,
 // and the directory after, so that after a crash the name holds either the
-// whole earlier file or the whole new one.
+// whole earlier file or the whole new one. An unnamed temporary file is
+// named only then, and replaces the value file at once.
 std::error_code replace_target(ValueFile& stream) {
   std::error_code error;
-  if ((stream.earlier && (error = host::copy_access(stream.temporary, *stream.earlier))) ||
-      (error = host::sync(stream.temporary)) || (error = host::close(stream.temporary)) ||
-      (error = host::replace(stream.temporary_path, stream.target, stream.earlier.has_value()))) {
+  if ((error = make_durable(stream))) {
     return error;
+  }
+  if (stream.temporary_path.empty()) {
+    // Named and moved with nothing between, so that a run killed in between
+    // leaves its temporary file behind only at that one step. Its values
+    // are on disk already: closing it can lose nothing.
+    if ((error = name_temporary(stream)) ||
+        (error = host::replace(stream.temporary_path, stream.target, stream.earlier.has_value()))) {
+      return error;
+    }
+    host::release(stream.temporary);
+  } else if ((error = host::close(stream.temporary)) ||
+             (error = host::replace(stream.temporary_path, stream.target, stream.earlier.has_value()))) {
+    return error;  // Windows moves only a closed file
   }
   host::forget_on_interrupt();
   stream.temporary_path.clear();  // it is the value file now
   return host::sync_directory(stream.target.parent_path());
 }
 
+// Another run updating the same file in place waits for this one's lock, so
+// that the two never mix their values in it.
 std::error_code copy_into_target(ValueFile& stream) {
-  std::error_code error = host::rewind(stream.temporary);
-  for (std::uint64_t copied = 0; !error && copied < stream.size;) {
-    std::size_t count = 0;
-    error = host::read_some(stream.temporary, stream.buffer.data(), stream.buffer.size(), count);
-    if (!error && count == 0) {
-      error = std::make_error_code(std::errc::io_error);  // the temporary file came back short
-    }
-    if (!error) {
-      error = host::write_all(stream.target_file, stream.buffer.data(), count);
-      copied += count;
-    }
-  }
-  if (!error && !(error = host::truncate(stream.target_file, stream.size))) {
+  std::error_code error = host::lock(stream.target_file);
+  if (!error && !(error = copy_values(stream.temporary, stream.target_file, stream.size, stream)) &&
+      !(error = host::truncate(stream.target_file, stream.size))) {
     error = host::sync(stream.target_file);
   }
   const std::error_code closed = host::close(stream.target_file);
@@ -168,6 +234,7 @@ std::error_code copy_into_target(ValueFile& stream) {
 }  // namespace
 
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path) {
+  host::watch_interrupts();
   stream.path = path;
   std::error_code error = reach_target(stream);
   if (!error) {

@@ -1,7 +1,7 @@
 // Every host file call of a run, failed in turn. A failed call either fails
 // the run, with one line naming the right file, the earlier value file as it
-// was and no temporary file left, or was not needed (a short count) and the
-// run completes with the right values.
+// was and no temporary file left, or was not needed (a short count, or a call
+// the run has a fallback for) and the run completes with the right values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +99,12 @@ std::size_t first_index(const std::vector<host::Call>& calls, host::Call call, s
 
 bool moves_bytes(host::Call call) { return call == host::Call::read || call == host::Call::write; }
 
+// Calls whose failure the run gets round: a temporary file without a name
+// gives way to a named one.
+bool has_fallback(host::Call call) {
+  return call == host::Call::create_unnamed || call == host::Call::give_name;
+}
+
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 class HostFault : public testing::TestWithParam<Scenario> {};
@@ -136,7 +142,7 @@ TEST_P(HostFault, EveryCallFailedInTurnKeepsThePromise) {
       SCOPED_TRACE("call " + std::to_string(index) + " of " + std::to_string(calls.size()) +
                    (fault.short_count ? ", short count" : ", " + fault.error.message()));
       EXPECT_EQ(entries, outcome.entries);
-      if (fault.short_count) {
+      if (fault.short_count || has_fallback(calls[index])) {
         EXPECT_EQ(0, outcome.status) << outcome.errors;
         EXPECT_TRUE(same_bytes(expected.output, outcome.output));
         continue;
@@ -173,8 +179,9 @@ TEST(HostCalls, ValuesAreOnDiskBeforeTheyReplaceTheFileAndTheDirectoryIsSyncedAf
   const std::size_t replace_at = first_index(calls, host::Call::replace);
   ASSERT_LT(replace_at, calls.size());
   EXPECT_LT(calls.rend() - std::find(calls.rbegin(), calls.rend(), host::Call::write), sync_at + 1);
-  EXPECT_LT(sync_at, first_index(calls, host::Call::close, sync_at));
-  EXPECT_LT(first_index(calls, host::Call::close, sync_at), replace_at);
+  // Between them only the temporary file's naming or closing.
+  EXPECT_EQ(sync_at + 2, replace_at);
+  EXPECT_TRUE(calls.at(sync_at + 1) == host::Call::give_name || calls.at(sync_at + 1) == host::Call::close);
   EXPECT_EQ(replace_at + 1, first_index(calls, host::Call::sync_directory));
 }
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #endif
 
 #include <filesystem>
@@ -133,6 +134,8 @@ struct ProgramOptions {
   std::optional<rlim_t> file_size_limit{};                    // RLIMIT_FSIZE, with SIGXFSZ ignored
   std::optional<std::filesystem::path> peak_memory_report{};  // run through the launcher
   bool as_nobody = false;  // run as the unprivileged user nobody (the tests run as root)
+  std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
+  std::optional<std::filesystem::path> temporary_directory{};  // TMPDIR
 };
 
 inline constexpr uid_t NOBODY = 65534;
@@ -164,7 +167,7 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       directory.path().parent_path() / (directory.path().filename().string() + ".out");
   const auto& stderr_path = running.stderr_path =
       directory.path().parent_path() / (directory.path().filename().string() + ".err");
-  std::vector<std::string> command;
+  std::vector<std::string> command = options.launcher;
   if (options.peak_memory_report) {
     add_program(command, GARVO_MEASURE_RUN_PATH);
     command.push_back(options.peak_memory_report->string());
@@ -200,10 +203,13 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.temporary_directory) {
+      setenv("TMPDIR", options.temporary_directory->c_str(), 1);
+    }
     if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
       _exit(126);
     }
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   return running;

@@ -75,7 +75,6 @@ TEST(ValueFile, AbandonedFileLeavesTheEarlierOneAndNoTemporaryFile) {
   ValueFile stream;
   ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
   write_value(stream, 1.0F);
-  EXPECT_EQ(2U, directory.entries().size());
   abandon_value_file(stream);
   EXPECT_EQ("earlier", read_file(directory / "values.dat"));
   EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
