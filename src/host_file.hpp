@@ -127,11 +127,11 @@ void set_fault_injector(FaultInjector injector);
 // What a call that changes files did, for tests that follow a run's calls
 // and rebuild what a power cut could leave of them.
 struct CallDetails {
-  const File* file = nullptr;                         // the file it used or opened
-  const std::filesystem::path* path = nullptr;        // the name or directory it used
-  const std::filesystem::path* new_path = nullptr;    // the name it gave or moved to
-  const char* bytes = nullptr;                        // what a write wrote
-  std::uint64_t size = 0;                             // the bytes a write wrote, or a truncation's size
+  const File* file = nullptr;                       // the file it used or opened
+  const std::filesystem::path* path = nullptr;      // the name or directory it used
+  const std::filesystem::path* new_path = nullptr;  // the name it gave or moved to
+  const char* bytes = nullptr;                      // what a write wrote
+  std::uint64_t size = 0;                           // the bytes a write wrote, or a truncation's size
 };
 
 // Told of every call that succeeded, with what it did. Tests only.

@@ -201,9 +201,8 @@ std::error_code write_all(File file, const char* bytes, std::size_t size) {
 }
 
 std::error_code rewind(File file) {
-  return call_host(Call::rewind, {&file}, [&] {
-    return ::lseek(file.handle, 0, SEEK_SET) == 0 ? std::error_code{} : last_error();
-  });
+  return call_host(Call::rewind, {&file},
+                   [&] { return ::lseek(file.handle, 0, SEEK_SET) == 0 ? std::error_code{} : last_error(); });
 }
 
 std::error_code truncate(File file, std::uint64_t size) {

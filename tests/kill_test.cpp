@@ -80,8 +80,9 @@ bool strace_can_inject() {
     return false;  // it would trace the emulator's calls, not the program's
   }
   TemporaryDirectory directory;
-  const ProgramResult result =
-      run_converter(directory, {.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "inject=openat:error=ENOENT:when=1000"}});
+  const ProgramResult result = run_converter(
+      directory,
+      {.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "inject=openat:error=ENOENT:when=1000"}});
   return result.status == 1;  // the converter's own "no such file", not strace missing (127)
 }
 
@@ -89,8 +90,10 @@ bool strace_can_inject() {
 std::vector<std::string> system_calls_of_a_run(const Scenario& scenario, std::string& new_output) {
   Workplace place;
   prepare(place, scenario);
-  const auto trace = place.temporary.path().parent_path() / (place.temporary.path().filename().string() + ".trace");
-  const ProgramResult result = run_converter(place.directory, {.launcher = {"strace", "-qq", "-o", trace.string()}});
+  const auto trace =
+      place.temporary.path().parent_path() / (place.temporary.path().filename().string() + ".trace");
+  const ProgramResult result =
+      run_converter(place.directory, {.launcher = {"strace", "-qq", "-o", trace.string()}});
   EXPECT_EQ(0, result.status) << result.standard_error;
   new_output = read_file(place.directory / "garvo_data.dat");
   std::vector<std::string> calls;
@@ -153,18 +156,21 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
     for (std::size_t index = 1; index < calls.size(); ++index) {
       const std::string& call = calls[index];
       const int occurrence = ++seen[call];
-      SCOPED_TRACE(std::string("SIG") + signal_name + " at call " + std::to_string(index) + ", " + call + " #" +
-                   std::to_string(occurrence));
+      SCOPED_TRACE(std::string("SIG") + signal_name + " at call " + std::to_string(index) + ", " + call +
+                   " #" + std::to_string(occurrence));
       Workplace place;
       prepare(place, scenario);
       const ProgramResult result = run_converter(
-          place.directory,
-          place.options({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-                         "inject=" + call + ":signal=" + signal_name + ":when=" + std::to_string(occurrence)}));
+          place.directory, place.options({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                                          "inject=" + call + ":signal=" + signal_name +
+                                              ":when=" + std::to_string(occurrence)}));
       ++kill_points;
       // A caught interrupt is handled as the call returns: exit_group never does.
       const bool completed = std::string(signal_name) == "TERM" && call == "exit_group";
-      EXPECT_EQ(completed ? 0 : std::string(signal_name) == "KILL" ? SIGKILL : SIGTERM, result.signal)
+      EXPECT_EQ(completed                            ? 0
+                : std::string(signal_name) == "KILL" ? SIGKILL
+                                                     : SIGTERM,
+                result.signal)
           << "status " << result.status << ": " << result.standard_error;
       const std::string output = read_file(place.directory / "garvo_data.dat");
       if (output != EARLIER_OUTPUT && output != new_output) {

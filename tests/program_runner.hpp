@@ -133,7 +133,7 @@ struct ProgramOptions {
   std::vector<std::string> arguments{};
   std::optional<rlim_t> file_size_limit{};                    // RLIMIT_FSIZE, with SIGXFSZ ignored
   std::optional<std::filesystem::path> peak_memory_report{};  // run through the launcher
-  bool as_nobody = false;  // run as the unprivileged user nobody (the tests run as root)
+  bool as_nobody = false;               // run as the unprivileged user nobody (the tests run as root)
   std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
   std::optional<std::filesystem::path> temporary_directory{};  // TMPDIR
 };
