@@ -75,17 +75,6 @@ const Scenario SCENARIOS[] = {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
-bool strace_can_inject() {
-  if (!garvo_test::EMULATOR.empty()) {
-    return false;  // it would trace the emulator's calls, not the program's
-  }
-  TemporaryDirectory directory;
-  const ProgramResult result = run_converter(
-      directory,
-      {.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "inject=openat:error=ENOENT:when=1000"}});
-  return result.status == 1;  // the converter's own "no such file", not strace missing (127)
-}
-
 // The system calls of a clean run, in order, as strace names them.
 std::vector<std::string> system_calls_of_a_run(const Scenario& scenario, std::string& new_output) {
   Workplace place;
@@ -129,7 +118,7 @@ bool partly_copied(const std::string& file, const std::string& earlier, const st
 class KillAtEverySystemCall : public testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override {
-    static const bool available = strace_can_inject();
+    static const bool available = garvo_test::strace_can_inject();
     if (!available) {
       GTEST_SKIP() << "needs strace with fault injection, and the program running natively";
     }

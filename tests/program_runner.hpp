@@ -136,6 +136,7 @@ struct ProgramOptions {
   bool as_nobody = false;               // run as the unprivileged user nobody (the tests run as root)
   std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
   std::optional<std::filesystem::path> temporary_directory{};  // TMPDIR
+  std::string run_name{};  // tells apart the captured output of runs at once in one directory
 };
 
 inline constexpr uid_t NOBODY = 65534;
@@ -163,10 +164,9 @@ struct RunningProgram {
 inline RunningProgram start_converter(const TemporaryDirectory& directory,
                                       const ProgramOptions& options = {}) {
   RunningProgram running;
-  const auto& stdout_path = running.stdout_path =
-      directory.path().parent_path() / (directory.path().filename().string() + ".out");
-  const auto& stderr_path = running.stderr_path =
-      directory.path().parent_path() / (directory.path().filename().string() + ".err");
+  const std::string capture = directory.path().filename().string() + options.run_name;
+  const auto& stdout_path = running.stdout_path = directory.path().parent_path() / (capture + ".out");
+  const auto& stderr_path = running.stderr_path = directory.path().parent_path() / (capture + ".err");
   std::vector<std::string> command = options.launcher;
   if (options.peak_memory_report) {
     add_program(command, GARVO_MEASURE_RUN_PATH);
@@ -237,6 +237,19 @@ inline ProgramResult wait_for_converter(const RunningProgram& running) {
 
 inline ProgramResult run_converter(const TemporaryDirectory& directory, const ProgramOptions& options = {}) {
   return wait_for_converter(start_converter(directory, options));
+}
+
+// Whether strace can start the program and inject faults and signals into
+// its calls: it must be installed, and the program must run natively.
+inline bool strace_can_inject() {
+  if (!EMULATOR.empty()) {
+    return false;  // it would trace the emulator's calls, not the program's
+  }
+  TemporaryDirectory directory;
+  const ProgramResult result = run_converter(
+      directory,
+      {.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "inject=openat:error=ENOENT:when=1000"}});
+  return result.status == 1;  // the program's own "no such file", not strace missing (127)
 }
 
 #endif
