@@ -1,5 +1,6 @@
 #include "command_line.hpp"
 
+#include <cerrno>
 #include <ostream>
 
 CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
@@ -47,3 +48,34 @@ int usage_error(const char* program, const char* usage, std::ostream& errors, co
 }
 
 void print_version(const char* program, std::ostream& out) { out << program << " " << GARVO_VERSION << "\n"; }
+
+std::error_code open_operand(const std::filesystem::path& operand, host::File& file) {
+  if (operand == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+    file = host::standard_input();
+    return {};
+  }
+  return host::open_for_reading(operand, file);
+}
+
+std::string operand_name(const std::filesystem::path& operand) {
+  return operand == std::filesystem::path(STANDARD_INPUT_OPERAND) ? std::string(STANDARD_INPUT_NAME)
+                                                                  : operand.string();
+}
+
+std::error_code output_error(const std::ostream& out) {
+  if (out) {
+    return {};
+  }
+  return {errno != 0 ? errno : EIO, std::generic_category()};
+}
+
+int write_error(const char* program, std::ostream& errors, std::error_code reason) {
+  errors << program << ": write error: " << reason.message() << "\n";
+  return 2;
+}
+
+int finish_output(const char* program, std::ostream& out, std::ostream& errors, int status) {
+  out.flush();
+  const std::error_code error = output_error(out);
+  return error ? write_error(program, errors, error) : status;
+}

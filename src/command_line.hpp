@@ -1,10 +1,14 @@
 // What the tools' command lines share, as GNU tools have it.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+
+#include "host_file.hpp"
 
 // A command line read the GNU way: --help and --version answer at once, "--"
 // ends the options, and there is one operand at most.
@@ -28,3 +32,22 @@ int usage_error(const char* program, const char* usage, std::ostream& errors, co
 
 // The answer to --version.
 void print_version(const char* program, std::ostream& out);
+
+// The operand "-" is standard input, as GNU tools take it; reports call it
+// "<stdin>", as compilers do.
+inline constexpr std::string_view STANDARD_INPUT_OPERAND = "-";
+inline constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
+
+// Opens the file an operand names for reading, or takes standard input.
+std::error_code open_operand(const std::filesystem::path& operand, host::File& file);
+// The operand's name in reports.
+std::string operand_name(const std::filesystem::path& operand);
+
+// Why the last write to `out` failed, or nothing when it did not. Asked at
+// once after the write, before another call can change the reason.
+std::error_code output_error(const std::ostream& out);
+// Says "PROGRAM: write error: REASON", as GNU tools do; returns the exit
+// status for it, 2.
+int write_error(const char* program, std::ostream& errors, std::error_code reason);
+// Flushes `out`; returns `status`, or write_error's when the flush fails.
+int finish_output(const char* program, std::ostream& out, std::ostream& errors, int status);

@@ -102,6 +102,8 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
                    [&] { return open_file(path, GENERIC_READ, OPEN_EXISTING, file); });
 }
 
+File standard_input() { return {::GetStdHandle(STD_INPUT_HANDLE), false}; }
+
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
   InjectedFault fault;
   if (seam::injected(Call::read, fault)) {

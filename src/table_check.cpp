@@ -216,14 +216,18 @@ class TableChecker {
       if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
         report_ << table << ": note: " << counts_[kind] - options_.max_warnings << " more warnings ["
                 << KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
+        note_output_error();
       }
     }
     const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
     report_ << table << ": " << record_lines_read_ << " record lines read, " << repeated
             << " records repeated at the end, " << lines_not_read_ << " lines not read; " << total
             << (total == 1 ? " warning" : " warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
+    note_output_error();
     return total > 0;
   }
+
+  std::error_code report_error() const { return output_error_; }
 
  private:
   struct Warning {
@@ -235,7 +239,7 @@ class TableChecker {
   void warn(Kind kind, Position at, const std::string& message) {
     const auto index = static_cast<std::size_t>(kind);
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
-      pending_.push_back({at, options_.table.string() + ":" + std::to_string(at.line) + ":" +
+      pending_.push_back({at, operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
                                   std::to_string(at.column) + ": warning: " + message + " [" +
                                   KIND_NAMES[index] + "]\n"});
     }
@@ -248,6 +252,7 @@ class TableChecker {
     });
     for (const Warning& warning : pending_) {
       report_ << warning.text;
+      note_output_error();
     }
     pending_.clear();
   }
@@ -418,8 +423,16 @@ class TableChecker {
     }
   }
 
+  // The reason the report could not be written, noted at the failing write.
+  void note_output_error() {
+    if (!output_error_) {
+      output_error_ = output_error(report_);
+    }
+  }
+
   const CheckOptions& options_;
   std::ostream& report_;
+  std::error_code output_error_;
   std::array<std::size_t, KIND_COUNT> counts_{};
   Position position_;
   int read_ = 0;
@@ -435,7 +448,7 @@ class TableChecker {
 };
 
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
-  errors << CHECK_PROGRAM_NAME << ": " << path.string() << ": " << reason << '\n';
+  errors << CHECK_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
   return 2;
 }
 
@@ -443,7 +456,7 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
 
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
   TableInput input;
-  if (const auto error = open_table(options.table, input)) {
+  if (const auto error = open_operand(options.table, input.file)) {
     return report_failure(errors, options.table, error.message());
   }
   TableChecker checker(options, report);
@@ -458,7 +471,11 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
   if (!has_text) {
     return report_failure(errors, options.table, "no data to convert");
   }
-  return checker.summarize(options.table.string()) ? 1 : 0;
+  const bool warned = checker.summarize(operand_name(options.table));
+  if (const auto error = checker.report_error()) {
+    return write_error(CHECK_PROGRAM_NAME, errors, error);
+  }
+  return finish_output(CHECK_PROGRAM_NAME, report, errors, warned ? 1 : 0);
 }
 
 namespace {
@@ -466,19 +483,18 @@ namespace {
 constexpr const char* CHECK_USAGE = "Usage: garvo-check [--max-warnings N] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
-    "Reads TABLE (default: the converter's input, "
-    "%s"
-    ") exactly as garvo-convert does and\n"
-    "reports every place where the table format's rules change, drop or invent\n"
-    "what the table says, as FILE:LINE:COLUMN: warning: MESSAGE [KIND], then a\n"
-    "summary line.\n"
+    "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
+    "table format's rules change, drop or invent what the table says, as\n"
+    "FILE:LINE:COLUMN: warning: MESSAGE [KIND], then a summary line. TABLE is the\n"
+    "converter's input, %s, when not given; - reads standard input.\n"
     "\n"
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
-    "2 when the table cannot be read or the command line is wrong.\n";
+    "2 when the table cannot be read, the report cannot be written or the command\n"
+    "line is wrong.\n";
 
 bool parse_count(std::string_view text, std::size_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -496,11 +512,11 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
     char help[1024];
     std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
     out << CHECK_USAGE << help;
-    return 0;
+    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
   }
   if (command_line.version) {
     print_version(CHECK_PROGRAM_NAME, out);
-    return 0;
+    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
   }
   CheckOptions options{command_line.operand.value_or(INPUT_PATH)};
   if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {

@@ -25,7 +25,7 @@ constexpr int NOT_A_NUMBER_REPORTS = 10;
 constexpr const char* DUMP_USAGE = "Usage: garvo-dump [VALUES]\n";
 
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
-  errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": " << reason << '\n';
+  errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
   return 2;
 }
 
@@ -33,7 +33,7 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
 // value file is asked for, to tell a longer file.
 std::error_code read_value_file(const std::filesystem::path& path, std::vector<char>& bytes) {
   host::File file;
-  if (const auto error = host::open_for_reading(path, file)) {
+  if (const auto error = open_operand(path, file)) {
     return error;
   }
   bytes.resize(VALUE_FILE_SIZE + 1);
@@ -103,8 +103,8 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
     for (int j = 0; j < VALUE_FIELD_COUNT; ++j) {
       const float value = read_value(bytes.data() + record * RECORD_SIZE + j * VALUE_SIZE);
       if (std::isnan(value) && ++not_a_number <= NOT_A_NUMBER_REPORTS) {
-        errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": record " << record + 1 << " (" << point.a
-               << "," << point.b << "," << point.c << ") value " << j + 1
+        errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": record " << record + 1 << " ("
+               << point.a << "," << point.b << "," << point.c << ") value " << j + 1
                << " is not a number; no table can hold it\n";
       }
       *at++ = ' ';
@@ -112,17 +112,15 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
     }
     *at++ = '\n';
     table.write(line, at - line);
+    if (const auto error = output_error(table)) {
+      return write_error(DUMP_PROGRAM_NAME, errors, error);
+    }
   }
   if (not_a_number > NOT_A_NUMBER_REPORTS) {
-    errors << DUMP_PROGRAM_NAME << ": " << path.string() << ": " << not_a_number - NOT_A_NUMBER_REPORTS
+    errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << not_a_number - NOT_A_NUMBER_REPORTS
            << " more values are not numbers\n";
   }
-  table.flush();
-  if (!table) {
-    errors << DUMP_PROGRAM_NAME << ": the table could not be written\n";
-    return 2;
-  }
-  return not_a_number > 0 ? 1 : 0;
+  return finish_output(DUMP_PROGRAM_NAME, table, errors, not_a_number > 0 ? 1 : 0);
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
@@ -132,11 +130,11 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
   }
   if (command_line.help) {
     out << DUMP_USAGE << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
-        << ") as a table in the\n"
-           "converter's input layout, one line per record: the grid indices, then the\n"
-           "ten values, each as the shortest decimal that reads back to the same bits\n"
-           "(infinities as 1e39 and -1e39). garvo-convert turns the table into the same\n"
-           "value file again.\n"
+        << "; - for standard\n"
+           "input) as a table in the converter's input layout, one line per record: the\n"
+           "grid indices, then the ten values, each as the shortest decimal that reads\n"
+           "back to the same bits (infinities as 1e39 and -1e39). garvo-convert turns the\n"
+           "table into the same value file again.\n"
            "\n"
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n"
@@ -144,12 +142,12 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
            "Exit status: 0 when every value was written, 1 when a value is not a number\n"
            "(written as nan, which no table can hold), 2 when VALUES cannot be read or\n"
            "is not a value file of "
-        << VALUE_FILE_SIZE << " bytes.\n";
-    return 0;
+        << VALUE_FILE_SIZE << " bytes, or the table cannot be written.\n";
+    return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
   }
   if (command_line.version) {
     print_version(DUMP_PROGRAM_NAME, out);
-    return 0;
+    return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
   }
   return dump_values(command_line.operand.value_or(OUTPUT_PATH), out, errors);
 }

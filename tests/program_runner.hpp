@@ -137,6 +137,11 @@ struct ProgramOptions {
   std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
   std::optional<std::filesystem::path> temporary_directory{};  // TMPDIR
   std::string run_name{};  // tells apart the captured output of runs at once in one directory
+  std::string program{};   // another of the built programs, in place of the converter
+  std::optional<std::filesystem::path> standard_input{};
+  std::optional<std::filesystem::path> standard_output{};  // in place of the captured output
+  bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
+  bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
 };
 
 inline constexpr uid_t NOBODY = 65534;
@@ -181,7 +186,7 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
     std::filesystem::permissions(running.program_copy, std::filesystem::perms(0755));
     add_program(command, running.program_copy.string());
   } else {
-    add_program(command, GARVO_CONVERT_PATH);
+    add_program(command, options.program.empty() ? GARVO_CONVERT_PATH : options.program);
   }
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
@@ -190,14 +195,23 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
   }
   argv.push_back(nullptr);
 
+  int unread_pipe[2] = {-1, -1};
+  if (options.output_to_closed_pipe && pipe(unread_pipe) == 0) {
+    close(unread_pipe[0]);
+  }
   const pid_t child = running.process = fork();
   if (child == 0) {
-    const int out = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int out =
+        options.output_to_closed_pipe
+            ? unread_pipe[1]
+            : open(options.standard_output.value_or(stdout_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.path().c_str()) != 0) {
+    const int in = open(options.standard_input.value_or("/dev/null").c_str(), O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 ||
+        chdir(directory.path().c_str()) != 0) {
       _exit(126);
     }
-    std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
     if (options.file_size_limit) {
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -211,6 +225,9 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
     }
     execvp(argv[0], argv.data());
     _exit(127);
+  }
+  if (unread_pipe[1] >= 0) {
+    close(unread_pipe[1]);
   }
   return running;
 }

@@ -1,0 +1,180 @@
+// garvo-check and garvo-dump as a shell runs them: standard input from "-",
+// standard output that fails (a full disk, a pipe nobody reads). A failed
+// write is reported with its reason and exit status 2, never as success.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "conversion.hpp"
+#include "program_runner.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::numbered_lines;
+using garvo_test::ProgramOptions;
+using garvo_test::ProgramResult;
+using garvo_test::read_file;
+using garvo_test::run_converter;
+using garvo_test::TemporaryDirectory;
+using garvo_test::write_file;
+
+enum class Output { captured, full_disk, closed_pipe, closed_pipe_ignored };
+
+struct ToolCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> arguments;
+  const char* standard_input;  // a file of the working directory, or none
+  Output output;
+  int status;  // -1 when a signal ends it
+  int signal;
+  std::string errors;  // exactly
+  std::string output_starts;
+};
+
+const std::string NO_SPACE = "write error: No space left on device\n";
+const std::string BROKEN_PIPE = "write error: Broken pipe\n";
+const std::string TABLE_SUMMARY =
+    "33792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings\n";
+
+const ToolCase TOOL_CASES[] = {
+    {"check_to_a_full_disk",
+     GARVO_CHECK_PATH,
+     {"garvo_data.txt"},
+     nullptr,
+     Output::full_disk,
+     2,
+     0,
+     "garvo-check: " + NO_SPACE,
+     ""},
+    {"check_help_to_a_full_disk",
+     GARVO_CHECK_PATH,
+     {"--help"},
+     nullptr,
+     Output::full_disk,
+     2,
+     0,
+     "garvo-check: " + NO_SPACE,
+     ""},
+    {"check_to_a_pipe_nobody_reads",
+     GARVO_CHECK_PATH,
+     {"garvo_data.txt"},
+     nullptr,
+     Output::closed_pipe_ignored,
+     2,
+     0,
+     "garvo-check: " + BROKEN_PIPE,
+     ""},
+    {"check_from_standard_input",
+     GARVO_CHECK_PATH,
+     {"-"},
+     "garvo_data.txt",
+     Output::captured,
+     0,
+     0,
+     "",
+     "<stdin>: " + TABLE_SUMMARY},
+    {"dump_to_a_full_disk",
+     GARVO_DUMP_PATH,
+     {},
+     nullptr,
+     Output::full_disk,
+     2,
+     0,
+     "garvo-dump: " + NO_SPACE,
+     ""},
+    {"dump_version_to_a_full_disk",
+     GARVO_DUMP_PATH,
+     {"--version"},
+     nullptr,
+     Output::full_disk,
+     2,
+     0,
+     "garvo-dump: " + NO_SPACE,
+     ""},
+    {"dump_cut_short_by_a_closed_pipe",
+     GARVO_DUMP_PATH,
+     {},
+     nullptr,
+     Output::closed_pipe,
+     -1,
+     SIGPIPE,
+     "",
+     ""},
+    {"dump_to_a_pipe_nobody_reads",
+     GARVO_DUMP_PATH,
+     {},
+     nullptr,
+     Output::closed_pipe_ignored,
+     2,
+     0,
+     "garvo-dump: " + BROKEN_PIPE,
+     ""},
+    {"dump_from_standard_input",
+     GARVO_DUMP_PATH,
+     {"-"},
+     "garvo_data.dat",
+     Output::captured,
+     0,
+     0,
+     "",
+     "    1   1   1 1 2 3 4 5 6 7 8 9 10\n"},
+    {"dump_of_a_short_standard_input",
+     GARVO_DUMP_PATH,
+     {"-"},
+     "short.dat",
+     Output::captured,
+     2,
+     0,
+     "garvo-dump: <stdin>: not a value file: less than 1351680 bytes\n",
+     ""},
+    {"dump_of_a_long_standard_input",
+     GARVO_DUMP_PATH,
+     {"-"},
+     "long.dat",
+     Output::captured,
+     2,
+     0,
+     "garvo-dump: <stdin>: not a value file: more than 1351680 bytes\n",
+     ""},
+};
+
+void PrintTo(const ToolCase& tool_case, std::ostream* out) { *out << tool_case.name; }
+
+class ToolOutput : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolOutput, IsCheckedAndReported) {
+  const ToolCase& tool_case = GetParam();
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", numbered_lines(0, RECORD_COUNT));
+  ASSERT_EQ(0, run_converter(directory).status);
+  const std::string values = read_file(directory / "garvo_data.dat");
+  write_file(directory / "short.dat", values.substr(0, values.size() - 1));
+  write_file(directory / "long.dat", values + '\0');
+
+  ProgramOptions options{.arguments = tool_case.arguments, .program = tool_case.program};
+  if (tool_case.standard_input != nullptr) {
+    options.standard_input = directory / tool_case.standard_input;
+  }
+  if (tool_case.output == Output::full_disk) {
+    options.standard_output = "/dev/full";
+  }
+  options.output_to_closed_pipe =
+      tool_case.output == Output::closed_pipe || tool_case.output == Output::closed_pipe_ignored;
+  options.ignore_broken_pipe = tool_case.output == Output::closed_pipe_ignored;
+  const ProgramResult result = garvo_test::run_converter(directory, options);
+
+  EXPECT_EQ(tool_case.status, result.status);
+  EXPECT_EQ(tool_case.signal, result.signal);
+  EXPECT_EQ(tool_case.errors, result.standard_error);
+  EXPECT_TRUE(result.standard_output.starts_with(tool_case.output_starts))
+      << result.standard_output.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolOutput, testing::ValuesIn(TOOL_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
