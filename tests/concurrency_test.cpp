@@ -68,7 +68,7 @@ TEST(Concurrency, RunsInOneDirectoryEachReplaceTheFileWhole) {
 // values in: the second must wait its turn, not mix its values with them.
 TEST(Concurrency, InPlaceUpdateWaitsForTheOneUnderWay) {
   if (!garvo_test::strace_can_inject()) {
-    GTEST_SKIP() << "needs strace to slow the first run, and the program running natively";
+    GTEST_SKIP() << "needs strace to slow the first run, and the program running natively, unsanitized";
   }
   const std::string first_table = numbered_lines(0, RECORD_COUNT);
   const std::string second_table = numbered_lines(RECORD_COUNT, RECORD_COUNT);

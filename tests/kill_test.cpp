@@ -120,7 +120,7 @@ class KillAtEverySystemCall : public testing::TestWithParam<Scenario> {
   void SetUp() override {
     static const bool available = garvo_test::strace_can_inject();
     if (!available) {
-      GTEST_SKIP() << "needs strace with fault injection, and the program running natively";
+      GTEST_SKIP() << "needs strace with fault injection, and the program running natively, unsanitized";
     }
   }
 };

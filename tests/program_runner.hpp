@@ -257,10 +257,11 @@ inline ProgramResult run_converter(const TemporaryDirectory& directory, const Pr
 }
 
 // Whether strace can start the program and inject faults and signals into
-// its calls: it must be installed, and the program must run natively.
+// its calls: it must be installed, and the program must run natively and
+// without the leak sanitizer, which stops under a tracer.
 inline bool strace_can_inject() {
-  if (!EMULATOR.empty()) {
-    return false;  // it would trace the emulator's calls, not the program's
+  if (!EMULATOR.empty() || SANITIZED) {
+    return false;
   }
   TemporaryDirectory directory;
   const ProgramResult result = run_converter(

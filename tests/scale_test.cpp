@@ -20,18 +20,7 @@
 
 // The sanitizers' runtime alone is larger than the memory bound, and under an
 // emulator the peak is the emulator's own.
-#if defined(__SANITIZE_ADDRESS__)
-#define GARVO_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GARVO_SANITIZED 1
-#endif
-#endif
-#ifdef GARVO_SANITIZED
-constexpr bool CHECK_PEAK_MEMORY = false;
-#else
-constexpr bool CHECK_PEAK_MEMORY = garvo_test::EMULATOR.empty();
-#endif
+constexpr bool CHECK_PEAK_MEMORY = !garvo_test::SANITIZED && garvo_test::EMULATOR.empty();
 
 namespace {
 

@@ -16,7 +16,23 @@
 
 #include "record_line_scanner.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GARVO_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GARVO_SANITIZED 1
+#endif
+#endif
+
 namespace garvo_test {
+
+// Built with the address sanitizer, whose runtime changes what a program
+// costs and cannot run under a tracer.
+#ifdef GARVO_SANITIZED
+inline constexpr bool SANITIZED = true;
+#else
+inline constexpr bool SANITIZED = false;
+#endif
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TemporaryDirectory {
