@@ -4,6 +4,7 @@
 #include <ostream>
 
 CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+                              std::initializer_list<std::string_view> flag_options,
                               std::string_view operand_name) {
   CommandLine command_line;
   bool options_ended = false;
@@ -18,8 +19,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::string_vie
       command_line.version = true;
       return command_line;
     }
+    const auto flag = std::find(flag_options.begin(), flag_options.end(), argument);
     if (option && argument == "--") {
       options_ended = true;
+    } else if (option && flag != flag_options.end()) {
+      command_line.flags.push_back(*flag);
     } else if (option && !value_option.empty() && argument.starts_with(value_option)) {
       std::string_view value = argument.substr(value_option.size());
       if (value.empty() && index + 1 < argc) {
@@ -55,6 +59,27 @@ std::error_code open_operand(const std::filesystem::path& operand, host::File& f
     return {};
   }
   return host::open_for_reading(operand, file);
+}
+
+std::error_code read_operand(const std::filesystem::path& operand, std::size_t limit, std::string& bytes) {
+  host::File file;
+  if (const auto error = open_operand(operand, file)) {
+    return error;
+  }
+  constexpr std::size_t BLOCK_SIZE = 64 * 1024;
+  std::error_code error;
+  bytes.clear();
+  for (std::size_t got = 1; got > 0 && bytes.size() < limit;) {
+    const std::size_t size = bytes.size();
+    bytes.resize(size + std::min(BLOCK_SIZE, limit - size));
+    error = host::read_some(file, bytes.data() + size, bytes.size() - size, got);
+    bytes.resize(size + (error ? 0 : got));
+    if (error) {
+      break;
+    }
+  }
+  host::release(file);
+  return error;
 }
 
 std::string operand_name(const std::filesystem::path& operand) {

@@ -1,12 +1,15 @@
 // What the tools' command lines share, as GNU tools have it.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "host_file.hpp"
 
@@ -17,13 +20,18 @@ struct CommandLine {
   bool version = false;
   std::optional<std::string> operand;
   std::optional<std::string> option_value;  // of the tool's one option that takes a value, if given
+  std::vector<std::string_view> flags;      // the tool's options without a value that were given
   std::string mistake;                      // what is wrong with it; empty when nothing is
+
+  bool has(std::string_view flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
 };
 
 // Reads the command line. `value_option` names the tool's option that takes
-// a value ("--name N" or "--name=N"), or is empty; `operand_name` says what
-// the operand is, for the message when there are two.
+// a value ("--name N" or "--name=N"), or is empty; `flag_options` are its
+// options without a value; `operand_name` says what the operand is, for the
+// message when there are two.
 CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+                              std::initializer_list<std::string_view> flag_options,
                               std::string_view operand_name);
 
 // Says what is wrong with the command line, and where help is; returns the
@@ -40,6 +48,8 @@ inline constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
 
 // Opens the file an operand names for reading, or takes standard input.
 std::error_code open_operand(const std::filesystem::path& operand, host::File& file);
+// Reads the file an operand names, or standard input, up to `limit` bytes.
+std::error_code read_operand(const std::filesystem::path& operand, std::size_t limit, std::string& bytes);
 // The operand's name in reports.
 std::string operand_name(const std::filesystem::path& operand);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "command_line.hpp"
 #include "conversion.hpp"
 #include "record_line_scanner.hpp"
+#include "table_fix.hpp"
 #include "table_input.hpp"
 
 namespace {
@@ -36,6 +38,7 @@ enum class Kind {
   control_z,
   short_table,
   long_table,
+  grid_index,
 };
 
 constexpr const char* KIND_NAMES[] = {
@@ -43,6 +46,7 @@ constexpr const char* KIND_NAMES[] = {
     "no-number",          "text-after-number", "white-space-field", "white-space-separator",
     "extra-fields",       "number-cut",        "out-of-range",      "zero-byte",
     "carriage-return",    "control-z",         "short-table",       "long-table",
+    "grid-index",
 };
 constexpr std::size_t KIND_COUNT = sizeof KIND_NAMES / sizeof KIND_NAMES[0];
 
@@ -151,6 +155,9 @@ class TableChecker {
     RecordLineReport fields;
     scan_record_line(line, fields);
     check_fields(line, fields);
+    if (options_.grid_check) {
+      check_grid(fields);
+    }
     cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
     if (cut_line_) {
       warn(Kind::long_line, at_offset(stored.size()),
@@ -218,6 +225,11 @@ class TableChecker {
                 << KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
         note_output_error();
       }
+    }
+    if (options_.grid_check && !grid_checked_) {
+      report_ << table << ": note: the grid indices are not checked: the first record line's index fields "
+              << "do not read 1 1 1\n";
+      note_output_error();
     }
     const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
     report_ << table << ": " << record_lines_read_ << " record lines read, " << repeated
@@ -430,8 +442,68 @@ class TableChecker {
     }
   }
 
+  // The record that the three index fields name, as grid indices from 1;
+  // nothing when they name none.
+  static std::optional<int> named_record(const RecordLineReport& fields) {
+    constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
+    int record = 0;
+    for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+      const float index = fields[field].value;
+      if (!fields[field].found || index != std::floor(index) || index < 1 || index > LIMITS[field]) {
+        return std::nullopt;
+      }
+      record = record * LIMITS[field] + static_cast<int>(index) - 1;
+    }
+    return record;
+  }
+
+  // A table made as the example is counts the grid in its index fields,
+  // from 1 1 1. Where they stop naming the record the line is, a line went
+  // missing or came twice; only a change of that difference warns again.
+  void check_grid(const RecordLineReport& fields) {
+    const std::optional<int> named = named_record(fields);
+    if (read_ == 0) {
+      grid_checked_ = named == 0;
+      return;
+    }
+    if (!grid_checked_) {
+      return;
+    }
+    const Position at = at_offset(fields[0].start);
+    if (!named) {
+      if (grid_offset_known_) {
+        warn(Kind::grid_index, at,
+             "this line is " + record_name(read_) + ", but its index fields name no grid point");
+      }
+      grid_offset_known_ = false;
+      return;
+    }
+    grid_offset_known_ = true;
+    const int offset = *named - read_;
+    if (offset == grid_offset_) {
+      return;
+    }
+    const std::string which =
+        "this line is " + record_name(read_) + ", but its index fields name " + record_name(*named) + ": ";
+    if (offset > grid_offset_) {
+      const int missing = offset - grid_offset_;
+      warn(Kind::grid_index, at,
+           which + (missing == 1 ? "a record line is" : std::to_string(missing) + " record lines are") +
+               " missing before line " + std::to_string(position_.line));
+    } else {
+      const GridPoint again = grid_point(*named);
+      warn(Kind::grid_index, at,
+           which + "record (" + std::to_string(again.a) + "," + std::to_string(again.b) + "," +
+               std::to_string(again.c) + ") appears twice");
+    }
+    grid_offset_ = offset;
+  }
+
   const CheckOptions& options_;
   std::ostream& report_;
+  bool grid_checked_ = false;
+  bool grid_offset_known_ = true;
+  int grid_offset_ = 0;  // the record the index fields name, less the record the line is
   std::error_code output_error_;
   std::array<std::size_t, KIND_COUNT> counts_{};
   Position position_;
@@ -480,7 +552,7 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
 
 namespace {
 
-constexpr const char* CHECK_USAGE = "Usage: garvo-check [--max-warnings N] [TABLE]\n";
+constexpr const char* CHECK_USAGE = "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -488,13 +560,30 @@ constexpr const char* CHECK_HELP =
     "FILE:LINE:COLUMN: warning: MESSAGE [KIND], then a summary line. TABLE is the\n"
     "converter's input, %s, when not given; - reads standard input.\n"
     "\n"
+    "When the first record line's index fields read 1 1 1, every line's index\n"
+    "fields are compared with the grid point of its record, and the first line\n"
+    "where they stop agreeing (a line missing, or one twice) gives a warning.\n"
+    "\n"
+    "With --fix, TABLE is first read as a person reads it (fields separated by\n"
+    "spaces, tabs or commas; lines ending in LF, CR LF or CR; blank lines skipped;\n"
+    "D exponents, inf) and written anew as the converter reads it exactly as\n"
+    "meant: each line two spaces and its 13 numbers separated by single spaces,\n"
+    "each number kept as written unless the converter would read it otherwise,\n"
+    "then given as the shortest text of its value. Nothing else is changed: a\n"
+    "line of other than 13 fields, a field that is no number, a zero byte or a\n"
+    "control-Z before the end is an error, and the table is left as it was.\n"
+    "The fixed table replaces TABLE and is then checked; with - it goes to\n"
+    "standard output instead.\n"
+    "\n"
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
+    "  --no-grid-check   do not compare the index fields with the grid\n"
+    "  --fix             rewrite TABLE as it is meant, then check it\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
-    "2 when the table cannot be read, the report cannot be written or the command\n"
-    "line is wrong.\n";
+    "2 when the table cannot be read, fixed or written, the report cannot be\n"
+    "written or the command line is wrong.\n";
 
 bool parse_count(std::string_view text, std::size_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -504,12 +593,13 @@ bool parse_count(std::string_view text, std::size_t& count) {
 }  // namespace
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, "--max-warnings", "table");
+  const CommandLine command_line =
+      read_command_line(argc, argv, "--max-warnings", {"--fix", "--no-grid-check"}, "table");
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
   }
   if (command_line.help) {
-    char help[1024];
+    char help[2048];
     std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
     out << CHECK_USAGE << help;
     return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
@@ -523,5 +613,6 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
                        "--max-warnings needs a count, not '" + *command_line.option_value + "'");
   }
-  return check_table(options, out, errors);
+  options.grid_check = !command_line.has("--no-grid-check");
+  return command_line.has("--fix") ? fix_table(options, out, errors) : check_table(options, out, errors);
 }

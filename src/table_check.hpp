@@ -13,6 +13,7 @@ inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
 struct CheckOptions {
   std::filesystem::path table;
   std::size_t max_warnings = DEFAULT_MAX_WARNINGS;  // shown of each kind; 0 shows all
+  bool grid_check = true;                           // compare the index fields with the grid
 };
 
 // Checks the table; writes the warnings and a summary to `report`, and a

@@ -29,28 +29,8 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
   return 2;
 }
 
-// The whole value file, or the reason it is not one. One byte more than a
-// value file is asked for, to tell a longer file.
-std::error_code read_value_file(const std::filesystem::path& path, std::vector<char>& bytes) {
-  host::File file;
-  if (const auto error = open_operand(path, file)) {
-    return error;
-  }
-  bytes.resize(VALUE_FILE_SIZE + 1);
-  std::size_t size = 0;
-  std::error_code error;
-  for (std::size_t got = 1; got > 0 && size < bytes.size();) {
-    if ((error = host::read_some(file, bytes.data() + size, bytes.size() - size, got))) {
-      break;
-    }
-    size += got;
-  }
-  host::release(file);
-  bytes.resize(size);
-  return error;
-}
+}  // namespace
 
-// Writes the shortest text that reads back to the same value; returns its end.
 char* write_value_text(float value, char* at, char* end) {
   std::string_view special;
   if (std::isinf(value)) {
@@ -62,6 +42,8 @@ char* write_value_text(float value, char* at, char* end) {
   }
   return std::copy(special.begin(), special.end(), at);
 }
+
+namespace {
 
 // A grid index right-aligned in three columns, as the example table has it.
 char* write_index(int index, char* at) {
@@ -76,8 +58,9 @@ char* write_index(int index, char* at) {
 }  // namespace
 
 int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors) {
-  std::vector<char> bytes;
-  if (const auto error = read_value_file(path, bytes)) {
+  // One byte more than a value file is asked for, to tell a longer file.
+  std::string bytes;
+  if (const auto error = read_operand(path, VALUE_FILE_SIZE + 1, bytes)) {
     return report_failure(errors, path, error.message());
   }
   if (bytes.size() != VALUE_FILE_SIZE) {
@@ -124,7 +107,7 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, "", "value file");
+  const CommandLine command_line = read_command_line(argc, argv, "", {}, "value file");
   if (!command_line.mistake.empty()) {
     return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors, command_line.mistake);
   }

@@ -13,5 +13,9 @@ inline constexpr const char* DUMP_PROGRAM_NAME = "garvo-dump";
 // `errors`), 2 when the file cannot be read or is not a value file.
 int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors);
 
+// Writes the shortest text that reads back to `value` (infinities as 1e39
+// and -1e39, which overflow to them); returns its end. 16 characters suffice.
+char* write_value_text(float value, char* at, char* end);
+
 // The program: parses the command line and dumps. Returns the exit status.
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors);

@@ -1,5 +1,6 @@
 #include "value_file.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -145,6 +146,19 @@ void flush_value_buffer(ValueFile& stream) {
     stream.size += stream.used;
   }
   stream.used = 0;
+}
+
+void write_bytes(ValueFile& stream, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (stream.used == stream.buffer.size()) {
+      flush_value_buffer(stream);
+    }
+    const std::size_t taken = std::min(bytes.size(), stream.buffer.size() - stream.used);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(taken),
+              stream.buffer.begin() + static_cast<long>(stream.used));
+    stream.used += taken;
+    bytes.remove_prefix(taken);
+  }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "host_file.hpp"
@@ -71,6 +72,10 @@ inline void write_value(ValueFile& stream, float value) {
   bytes[3] = static_cast<char>(bits >> 24);
   stream.used += VALUE_SIZE;
 }
+
+// Appends bytes as they are: the table fixer replaces a table by the same
+// means as the converter replaces its value file.
+void write_bytes(ValueFile& stream, std::string_view bytes);
 
 // Makes the values durable and lets them take the value file's place. On
 // failure the temporary file is removed and `stream.error` tells why.

@@ -34,13 +34,17 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-CheckResult check(const std::string& table, std::size_t max_warnings = DEFAULT_MAX_WARNINGS) {
+// The fixtures of the other kinds count no grid, so the grid check is off
+// unless a test asks for it.
+CheckResult check(const std::string& table, std::size_t max_warnings = DEFAULT_MAX_WARNINGS,
+                  bool grid_check = false) {
   TemporaryDirectory directory;
   write_file(directory / "t.txt", table);
   std::ostringstream report;
   std::ostringstream errors;
   const std::string name = (directory / "t.txt").string();
-  CheckResult result{check_table({directory / "t.txt", max_warnings}, report, errors), {}, {}, errors.str()};
+  CheckResult result{check_table({directory / "t.txt", max_warnings, grid_check}, report, errors), {}, {},
+                     errors.str()};
   for (std::string line : lines_of(report.str())) {
     if (line.rfind(name + ":", 0) == 0) {
       line.erase(0, name.size() + 1);
@@ -229,6 +233,62 @@ TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
   EXPECT_EQ(31U, check(table, 0).warnings.size());  // every one, and the short table
 }
 
+// Lines whose index fields count the grid, as the example's do.
+std::string grid_lines(int first, int count) {
+  std::string text;
+  for (int record = first; record < first + count; ++record) {
+    const GridPoint point = grid_point(record);
+    text += "  " + std::to_string(point.a) + " " + std::to_string(point.b) + " " + std::to_string(point.c) +
+            " 1 2 3 4 5 6 7 8 9 10\n";
+  }
+  return text;
+}
+
+struct GridCase {
+  const char* name;
+  std::string table;
+  std::vector<std::string> warnings;
+};
+
+const GridCase GRID_CASES[] = {
+    {"whole_grid", grid_lines(0, 100), {}},
+    {"one_line_missing",
+     grid_lines(0, 40) + grid_lines(41, 59),
+     {"41:3: warning: this line is record 41 (1,2,8), but its index fields name record 42 (1,2,9): a record "
+      "line is missing before line 41 [grid-index]"}},
+    {"three_lines_missing_then_one_more",
+     grid_lines(0, 40) + grid_lines(43, 10) + grid_lines(54, 10),
+     {"41:3: warning: this line is record 41 (1,2,8), but its index fields name record 44 (1,2,11): 3 "
+      "record lines are missing before line 41 [grid-index]",
+      "51:3: warning: this line is record 51 (1,2,18), but its index fields name record 55 (1,2,22): a "
+      "record line is missing before line 51 [grid-index]"}},
+    {"line_twice",
+     grid_lines(0, 41) + grid_lines(40, 20),
+     {"42:3: warning: this line is record 42 (1,2,9), but its index fields name record 41 (1,2,8): record "
+      "(1,2,8) appears twice [grid-index]"}},
+    {"line_naming_no_grid_point_then_back_in_step",
+     grid_lines(0, 10) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(11, 10),
+     {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
+      "[grid-index]"}},
+    {"first_line_not_1_1_1",
+     grid_lines(1, 10),
+     {"note: the grid indices are not checked: the first record line's index fields do not read 1 1 1"}},
+};
+
+void PrintTo(const GridCase& grid_case, std::ostream* out) { *out << grid_case.name; }
+
+class GridCheck : public testing::TestWithParam<GridCase> {};
+
+TEST_P(GridCheck, WarnsWhereTheIndexFieldsLeaveTheGrid) {
+  const GridCase& grid_case = GetParam();
+  EXPECT_EQ(grid_case.warnings,
+            without_short_table(check(grid_case.table, DEFAULT_MAX_WARNINGS, true).warnings));
+  EXPECT_TRUE(without_short_table(check(grid_case.table, DEFAULT_MAX_WARNINGS, false).warnings).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, GridCheck, testing::ValuesIn(GRID_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CheckTable, UnreadableTableIsAnError) {
   TemporaryDirectory directory;
   std::ostringstream report;
@@ -251,7 +311,7 @@ struct ArgumentsCase {
 
 TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
-      {{"--help"}, 0, "Usage: garvo-check [--max-warnings N] [TABLE]\n", ""},
+      {{"--help"}, 0, "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix] [TABLE]\n", ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},

@@ -1,0 +1,286 @@
+#include "table_fix.hpp"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "command_line.hpp"
+#include "record_line_scanner.hpp"
+#include "table_input.hpp"
+#include "value_dump.hpp"
+#include "value_file.hpp"
+
+namespace {
+
+constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
+constexpr char CONTROL_Z = 26;
+// A fixed line starts with the two characters the converter drops, so that
+// none of its own is lost, and must fit one read whole. The first line is
+// read from its first character, so it has two characters less to spare.
+constexpr std::string_view LINE_START = "  ";
+constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 1 - LINE_START.size();
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_separator(char c) { return c == ',' || (is_white_space(c) && c != '\n' && c != '\r'); }
+
+bool same_letters(std::string_view text, std::string_view lower_case) {
+  if (text.size() != lower_case.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if ((text[k] | 0x20) != lower_case[k]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t skip_digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// The power of ten of the first nonzero digit of `mantissa`, the exponent
+// added: where a number too large or too small for binary32 lies.
+long leading_power(std::string_view mantissa, long exponent) {
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  long power = static_cast<long>(point) - 1;
+  for (const char c : mantissa) {
+    if (c == '.') {
+      continue;
+    }
+    if (c != '0') {
+      return power + exponent;
+    }
+    --power;
+  }
+  return 0;
+}
+
+// A field, and where it starts on its line.
+struct Field {
+  std::string_view text;
+  long column;
+};
+
+struct Diagnostics {
+  const std::string& name;
+  std::size_t max_per_kind;
+  std::string text;
+  long count = 0;
+  std::array<std::size_t, 4> per_kind{};
+
+  void error(int kind, long line, long column, const std::string& message) {
+    static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z"};
+    if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
+      text += name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message +
+              " [" + KINDS[kind] + "]\n";
+    }
+    ++per_kind[kind];
+    ++count;
+  }
+};
+enum { FIELD_COUNT_ERROR, NOT_A_NUMBER_ERROR, ZERO_BYTE_ERROR, CONTROL_Z_ERROR };
+
+std::string shortest_text(float value) {
+  char text[32];
+  return std::string(text, write_value_text(value, text, text + sizeof text));
+}
+
+// The record line for these fields: each text kept where the converter
+// reads all of it to the same value, otherwise the shortest text of that
+// value; and made short enough to be read whole.
+std::string fixed_line(const std::vector<Field>& fields, const std::array<float, FIELD_COUNT>& values,
+                       long& rewritten) {
+  std::array<std::string, FIELD_COUNT> texts;
+  for (int k = 0; k < FIELD_COUNT; ++k) {
+    texts[k] = fields[k].text;
+  }
+  const auto assemble = [&texts] {
+    std::string line(LINE_START);
+    for (int k = 0; k < FIELD_COUNT; ++k) {
+      line += texts[k];
+      line += k + 1 < FIELD_COUNT ? ' ' : '\n';
+    }
+    return line;
+  };
+  std::string line = assemble();
+  RecordLineReport report;
+  scan_record_line(line, report);
+  std::size_t start = LINE_START.size();
+  for (int k = 0; k < FIELD_COUNT; ++k) {
+    const std::size_t end = start + texts[k].size();
+    const FieldReport& step = report[k];
+    const bool read_as_written =
+        step.found && step.number_start == start && step.number_end == end &&
+        std::bit_cast<std::uint32_t>(step.value) == std::bit_cast<std::uint32_t>(values[k]);
+    if (!read_as_written) {
+      texts[k] = shortest_text(values[k]);
+      ++rewritten;
+    }
+    start = end + 1;
+  }
+  line = assemble();
+  // Long texts that fit on their own may still overflow one read together.
+  while (line.size() - 1 > LONGEST_LINE) {
+    int longest = 0;
+    for (int k = 1; k < FIELD_COUNT; ++k) {
+      longest = texts[k].size() > texts[longest].size() ? k : longest;
+    }
+    texts[longest] = shortest_text(values[longest]);
+    ++rewritten;
+    line = assemble();
+  }
+  return line;
+}
+
+}  // namespace
+
+std::optional<float> read_as_written(std::string_view field) {
+  bool negative = false;
+  if (!field.empty() && (field[0] == '+' || field[0] == '-')) {
+    negative = field[0] == '-';
+    field.remove_prefix(1);
+  }
+  const float sign = negative ? -1.0F : 1.0F;
+  if (same_letters(field, "inf") || same_letters(field, "infinity")) {
+    return sign * std::numeric_limits<float>::infinity();
+  }
+  std::size_t at = skip_digits(field, 0);
+  if (at < field.size() && field[at] == '.') {
+    at = skip_digits(field, at + 1);
+  }
+  const std::string_view mantissa = field.substr(0, at);
+  if (mantissa.find_first_of("0123456789") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  long exponent = 0;
+  if (at < field.size() && ((field[at] | 0x20) == 'e' || (field[at] | 0x20) == 'd')) {
+    bool negative_exponent = false;
+    if (++at < field.size() && (field[at] == '+' || field[at] == '-')) {
+      negative_exponent = field[at++] == '-';
+    }
+    constexpr long SATURATED = 1'000'000;  // far beyond any binary32
+    for (; at < field.size() && is_digit(field[at]); ++at) {
+      exponent = std::min(exponent * 10 + (field[at] - '0'), SATURATED);
+    }
+    exponent = negative_exponent ? -exponent : exponent;
+  }
+  if (at != field.size()) {
+    return std::nullopt;
+  }
+  const std::string text = std::string(mantissa) + "e" + std::to_string(exponent);
+  float value = 0.0F;
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+    value = leading_power(mantissa, exponent) >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
+  }
+  return sign * value;
+}
+
+FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors) {
+  FixedTable fixed;
+  Diagnostics diagnostics{name, max_errors, {}};
+  // A control-Z as the file's last byte is the old end-of-file mark.
+  if (!table.empty() && table.back() == CONTROL_Z) {
+    table.remove_suffix(1);
+  }
+  long line_number = 1;
+  for (std::size_t line_start = 0; line_start < table.size(); ++line_number) {
+    std::size_t line_end = table.find_first_of("\r\n", line_start);
+    line_end = std::min(line_end, table.size());
+    const std::string_view line = table.substr(line_start, line_end - line_start);
+    line_start = line_end + (table.substr(line_end, 2) == "\r\n" ? 2 : 1);
+
+    std::vector<Field> fields;
+    for (std::size_t at = 0; at < line.size();) {
+      if (is_separator(line[at])) {
+        ++at;
+        continue;
+      }
+      std::size_t end = at;
+      while (end < line.size() && !is_separator(line[end])) {
+        ++end;
+      }
+      fields.push_back({line.substr(at, end - at), static_cast<long>(at) + 1});
+      at = end;
+    }
+    for (std::size_t at = line.find_first_of(std::string_view("\0\x1a", 2)); at != std::string_view::npos;
+         at = line.find_first_of(std::string_view("\0\x1a", 2), at + 1)) {
+      const bool zero = line[at] == '\0';
+      diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, static_cast<long>(at) + 1,
+                        zero ? "zero byte" : "control-Z before the end of the file");
+    }
+    if (fields.empty()) {
+      continue;  // a blank line: a person sees no record in it
+    }
+    ++fixed.record_lines;
+    if (fields.size() != FIELD_COUNT) {
+      const long column = fields.size() > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
+      diagnostics.error(FIELD_COUNT_ERROR, line_number, column,
+                        std::to_string(fields.size()) + " fields, not " + std::to_string(FIELD_COUNT) +
+                            " (three index fields and ten values)");
+      continue;
+    }
+    std::array<float, FIELD_COUNT> values{};
+    bool numbers = true;
+    for (int k = 0; k < FIELD_COUNT; ++k) {
+      const auto value = read_as_written(fields[k].text);
+      if (!value || std::isnan(*value)) {
+        const std::string_view text = fields[k].text.substr(0, 20);
+        diagnostics.error(NOT_A_NUMBER_ERROR, line_number, fields[k].column,
+                          "field " + std::to_string(k + 1) + " \"" + std::string(text) +
+                              (text.size() < fields[k].text.size() ? "...\"" : "\"") + " is not a number");
+        numbers = false;
+        continue;
+      }
+      values[k] = *value;
+    }
+    if (numbers && diagnostics.count == 0) {
+      fixed.text += fixed_line(fields, values, fixed.numbers_rewritten);
+    }
+  }
+  fixed.errors = std::move(diagnostics.text);
+  fixed.error_count = diagnostics.count;
+  return fixed;
+}
+
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors) {
+  const std::string name = operand_name(options.table);
+  const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  std::string bytes;
+  if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
+    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
+    return 2;
+  }
+  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings);
+  if (fixed.error_count > 0) {
+    // With "-" the table alone goes to standard output.
+    std::ostream& report = to_standard_output ? errors : out;
+    report << fixed.errors << name << ": " << fixed.error_count
+           << (fixed.error_count == 1 ? " error" : " errors")
+           << ": the table is not fixed, and left as it was\n";
+    return finish_output(CHECK_PROGRAM_NAME, report, errors, 2);
+  }
+  if (to_standard_output) {
+    out << fixed.text;
+    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+  }
+  ValueFile stream;
+  if (open_value_file(stream, options.table)) {
+    write_bytes(stream, fixed.text);
+  }
+  if (stream.error || !commit_value_file(stream)) {
+    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << stream.error.message() << "\n";
+    return 2;
+  }
+  out << name << ": fixed: " << fixed.record_lines << " record lines written, " << fixed.numbers_rewritten
+      << " numbers rewritten as the shortest text of their value\n";
+  return check_table(options, out, errors);
+}

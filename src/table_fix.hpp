@@ -1,0 +1,33 @@
+// The table fixer: reads a table as a person reads it and writes it anew in
+// the one layout that the converter reads exactly as meant.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "table_check.hpp"
+
+// A field as a person reads it: a decimal number with an optional sign,
+// point and exponent (e, E, d or D, as Fortran writes it), of any length,
+// or inf or infinity in any case. Returns its nearest binary32 value, or
+// nothing when the field is no such number.
+std::optional<float> read_as_written(std::string_view field);
+
+// The fixed table for `table`'s bytes, or the error diagnostics (in the
+// usual FILE:LINE:COLUMN form, naming `name`) that keep it from being fixed.
+struct FixedTable {
+  std::string text;
+  std::string errors;
+  long error_count = 0;
+  long record_lines = 0;
+  long numbers_rewritten = 0;  // numbers the converter could not read as written
+};
+FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors);
+
+// garvo-check --fix: rewrites options.table in place, as the value file is
+// replaced, then checks it. With "-" the fixed table goes to `out` alone.
+// Returns the exit status: the check's, or 2 when the table cannot be read,
+// fixed or written.
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors);
