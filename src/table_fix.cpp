@@ -211,11 +211,14 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       fields.push_back({line.substr(at, end - at), static_cast<long>(at) + 1});
       at = end;
     }
-    for (std::size_t at = line.find_first_of(std::string_view("\0\x1a", 2)); at != std::string_view::npos;
-         at = line.find_first_of(std::string_view("\0\x1a", 2), at + 1)) {
+    // A zero byte or a control-Z within the table: what the person meant by
+    // it is not known, so the line says no more than that.
+    constexpr std::string_view UNREADABLE("\0\x1a", 2);
+    if (const std::size_t at = line.find_first_of(UNREADABLE); at != std::string_view::npos) {
       const bool zero = line[at] == '\0';
       diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, static_cast<long>(at) + 1,
                         zero ? "zero byte" : "control-Z before the end of the file");
+      continue;
     }
     if (fields.empty()) {
       continue;  // a blank line: a person sees no record in it

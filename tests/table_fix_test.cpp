@@ -1,0 +1,283 @@
+// garvo-check --fix: a table read as a person reads it, written anew so that
+// the converter reads exactly those values.
+#include "table_fix.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion.hpp"
+#include "record_line_scanner.hpp"
+#include "test_support.hpp"
+#include "value_file.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+using garvo_test::read_file;
+using garvo_test::TemporaryDirectory;
+using garvo_test::write_file;
+
+constexpr float INFINITY_VALUE = std::numeric_limits<float>::infinity();
+
+struct ReadCase {
+  const char* text;
+  std::optional<float> value;
+};
+
+const ReadCase READ_CASES[] = {
+    {"1.5", 1.5F},
+    {"-0", -0.0F},
+    {"+.5", 0.5F},
+    {"5.", 5.0F},
+    {"1.5D+03", 1500.0F},
+    {"1.5d-1", 0.15F},
+    {"2E2", 200.0F},
+    {"5e", 5.0F},
+    {"inf", INFINITY_VALUE},
+    {"-Infinity", -INFINITY_VALUE},
+    {"1e39", INFINITY_VALUE},
+    {"1e-60", 0.0F},
+    {"-1e-60", -0.0F},
+    {"1e99999999999", INFINITY_VALUE},
+    {"16777217", 16777216.0F},
+    {"x", std::nullopt},
+    {"nan", std::nullopt},
+    {"1.5abc", std::nullopt},
+    {"-", std::nullopt},
+    {".", std::nullopt},
+    {"0x1A", std::nullopt},
+    {"1e5.5", std::nullopt},
+    {"infinite", std::nullopt},
+};
+
+TEST(ReadAsWritten, ReadsNumbersAsAPersonDoes) {
+  for (const ReadCase& read_case : READ_CASES) {
+    const std::optional<float> value = read_as_written(read_case.text);
+    ASSERT_EQ(read_case.value.has_value(), value.has_value()) << read_case.text;
+    if (value) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(*read_case.value), std::bit_cast<std::uint32_t>(*value))
+          << read_case.text;
+    }
+  }
+}
+
+TEST(ReadAsWritten, ReadsAllOfANumberLongerThanTheConverterDoes) {
+  // 0.000...0001 with 400 zeros after the point, then 25: too small; and
+  // a 1 followed by 400 digits of a long number is about 1.2e400, too large.
+  EXPECT_EQ(0.0F, read_as_written("0." + std::string(400, '0') + "25"));
+  const std::string long_one = "1." + std::string(400, '0') + "1";
+  EXPECT_EQ(1.0F, read_as_written(long_one));
+  EXPECT_EQ(INFINITY_VALUE, read_as_written("12" + std::string(400, '3')));
+}
+
+struct FixCase {
+  const char* name;
+  std::string table;
+  std::string fixed;   // when it can be fixed
+  std::string errors;  // when it cannot, with the table named "t"
+};
+
+const std::string NUMBERS = "1 2 3 4 5 6 7 8 9 10";
+
+const FixCase FIX_CASES[] = {
+    {"tabs_and_cr_lf", "1\t1\t1\t" + NUMBERS + "\r\n", "  1 1 1 " + NUMBERS + "\n", ""},
+    {"commas_lone_cr_and_blank_lines", " \n1,1,1,1,2,3,4,5,6,7,8,9,10\r\t \r,1 1 2 " + NUMBERS + ",\n",
+     "  1 1 1 " + NUMBERS + "\n  1 1 2 " + NUMBERS + "\n", ""},
+    {"control_z_as_the_end_mark", "1 1 1 " + NUMBERS + "\n\x1a", "  1 1 1 " + NUMBERS + "\n", ""},
+    {"texts_kept_or_given_as_their_value", "1 1 1 -8.4147098E-03 1.5D+00 inf -inf +2 .5 5. 1e 0.10 1e-60\n",
+     "  1 1 1 -8.4147098E-03 1.5 1e39 -1e39 +2 .5 5. 1e 0.10 1e-60\n", ""},
+    {"number_longer_than_the_converter_reads", "1 1 1 0." + std::string(360, '0') + "1 2 3 4 5 6 7 8 9 10\n",
+     "  1 1 1 0 2 3 4 5 6 7 8 9 10\n", ""},
+    {"too_few_fields", "1 1 1 1 2 3\n", "",
+     "t:1:1: error: 6 fields, not 13 (three index fields and ten values) [field-count]\n"},
+    {"too_many_fields", "1 1 1 " + NUMBERS + " 11\n", "",
+     "t:1:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
+    {"no_number", "1 1 1 1 x nan 1.5abc 5 6 7 8 9 10\n", "",
+     "t:1:9: error: field 5 \"x\" is not a number [not-a-number]\n"
+     "t:1:11: error: field 6 \"nan\" is not a number [not-a-number]\n"
+     "t:1:15: error: field 7 \"1.5abc\" is not a number [not-a-number]\n"},
+    {"zero_byte", std::string("1 1 1 1 2 3 4 5\0 6 7 8 9 10\n", 28), "",
+     "t:1:16: error: zero byte [zero-byte]\n"},
+    {"control_z_before_the_end", "1 1 1 " + NUMBERS + "\n\x1a" + "1 1 2 " + NUMBERS + "\n", "",
+     "t:2:1: error: control-Z before the end of the file [control-z]\n"},
+};
+
+void PrintTo(const FixCase& fix_case, std::ostream* out) { *out << fix_case.name; }
+
+class FixTable : public testing::TestWithParam<FixCase> {};
+
+TEST_P(FixTable, WritesTheTableAsMeantOrSaysWhyNot) {
+  const FixCase& fix_case = GetParam();
+  const FixedTable fixed = fix_table_text(fix_case.table, "t", 0);
+  EXPECT_EQ(fix_case.errors, fixed.errors);
+  if (fix_case.errors.empty()) {
+    EXPECT_EQ(fix_case.fixed, fixed.text);
+    EXPECT_EQ(fixed.text, fix_table_text(fixed.text, "t", 0).text) << "fixing again changes it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, FixTable, testing::ValuesIn(FIX_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A random table as people and programs write them: 13 fields a line,
+// random separators, line ends, indentation and blank lines, and numbers of
+// the shapes tables hold. Each field's value is what the product's number
+// rules give for its text read alone (a D exponent read as an E).
+struct RandomTable {
+  std::string text;
+  std::vector<std::array<float, VALUE_FIELD_COUNT>> values;
+};
+
+std::string random_number(std::mt19937& random) {
+  std::uniform_int_distribution<int> shape(0, 4);
+  std::uniform_real_distribution<double> magnitude(-6, 4);
+  const double value = std::pow(10.0, magnitude(random)) * (random() % 2 ? -1 : 1);
+  char text[128];
+  switch (shape(random)) {
+    case 0:
+      std::snprintf(text, sizeof text, "%.7E", value);  // the example's
+      break;
+    case 1:
+      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(random() % 9), value);  // plain decimals
+      break;
+    case 2:
+      std::snprintf(text, sizeof text, "%.7e", value);  // as a script prints
+      break;
+    case 3: {
+      std::string digits = std::to_string(random() % 1000) + ".";
+      for (int k = 0; k < 40; ++k) {
+        digits += static_cast<char>('0' + random() % 10);  // a long digit string
+      }
+      return digits;
+    }
+    default:
+      std::snprintf(text, sizeof text, "%.6fD%+03d", value / 100, static_cast<int>(random() % 5));  // Fortran
+      break;
+  }
+  return text;
+}
+
+std::string random_run(std::mt19937& random, std::string_view characters, int longest) {
+  std::string run;
+  for (int count = 1 + static_cast<int>(random() % longest); count > 0; --count) {
+    run += characters[random() % characters.size()];
+  }
+  return run;
+}
+
+float value_by_the_number_rules(std::string text) {
+  for (char& c : text) {
+    c = c == 'D' ? 'E' : c;
+  }
+  return parse_number(text).value();
+}
+
+RandomTable random_table(std::mt19937& random, int lines) {
+  constexpr std::string_view LINE_ENDS[] = {"\n", "\r\n", "\r"};
+  RandomTable table;
+  for (int line = 0; line < lines; ++line) {
+    if (random() % 8 == 0) {
+      table.text += random_run(random, " \t", 3) + std::string(LINE_ENDS[random() % 3]);  // a blank line
+    }
+    const int indentation = static_cast<int>(random() % 3);
+    table.text += indentation == 0 ? "" : random_run(random, " \t", indentation == 1 ? 1 : 8);
+    std::array<float, VALUE_FIELD_COUNT> values{};
+    for (int field = 0; field < LEADING_FIELD_COUNT + VALUE_FIELD_COUNT; ++field) {
+      const std::string number = random_number(random);
+      if (field >= LEADING_FIELD_COUNT) {
+        values[field - LEADING_FIELD_COUNT] = value_by_the_number_rules(number);
+      }
+      table.text += (field == 0 ? "" : random_run(random, " \t,", 3)) + number;
+    }
+    table.text += LINE_ENDS[random() % 3];
+    table.values.push_back(values);
+  }
+  return table;
+}
+
+TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainChangesNothing) {
+  constexpr int TABLES = 20;
+  constexpr int LINES = 300;
+  for (int seed = 0; seed < TABLES; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
+    const RandomTable table = random_table(random, LINES);
+    const FixedTable fixed = fix_table_text(table.text, "t", 0);
+    ASSERT_EQ("", fixed.errors);
+    EXPECT_EQ(fixed.text, fix_table_text(fixed.text, "t", 0).text);
+
+    TemporaryDirectory directory;
+    write_file(directory / "garvo_data.txt", fixed.text);
+    std::ostringstream errors;
+    ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
+    const std::string output = read_file(directory / "garvo_data.dat");
+    for (int line = 0; line < LINES; ++line) {
+      for (int value = 0; value < VALUE_FIELD_COUNT; ++value) {
+        const float converted = read_value(output.data() + line * RECORD_SIZE + value * VALUE_SIZE);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(table.values[line][value]),
+                  std::bit_cast<std::uint32_t>(converted))
+            << "line " << line + 1 << ", value " << value + 1;
+      }
+    }
+  }
+}
+
+// The table a spreadsheet writes: tab-separated, CR LF line ends.
+TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
+  std::string spaced;
+  std::string spreadsheet;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const GridPoint point = grid_point(record);
+    const std::string indices =
+        std::to_string(point.a) + " " + std::to_string(point.b) + " " + std::to_string(point.c);
+    const std::string values = std::to_string(record % 97) + ".25 -3.5e-03 7 8 9 10 11 12 13 1.0E+02";
+    spaced += "  " + indices + " " + values + "\n";
+    std::string line = indices + " " + values + "\r\n";
+    std::replace(line.begin(), line.end(), ' ', '\t');
+    spreadsheet += line;
+  }
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", spreadsheet);
+#ifndef _WIN32
+  ASSERT_EQ(0, ::chmod((directory / "t.txt").c_str(), 0640));
+#endif
+  std::ostringstream report;
+  std::ostringstream errors;
+  EXPECT_EQ(0, fix_table({directory / "t.txt"}, report, errors)) << report.str() << errors.str();
+  EXPECT_EQ(spaced, read_file(directory / "t.txt"));
+  EXPECT_NE(std::string::npos,
+            report.str().find("33792 record lines read, 0 records repeated at the end, 0 lines "
+                              "not read; 0 warnings"))
+      << report.str();
+  EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+#ifndef _WIN32
+  struct stat status {};
+  ASSERT_EQ(0, ::stat((directory / "t.txt").c_str(), &status));
+  EXPECT_EQ(0640U, status.st_mode & 0777U);
+#endif
+}
+
+TEST(FixTableFile, TableWithErrorsIsLeftAsItWas) {
+  TemporaryDirectory directory;
+  const std::string table = "1\t1\t1\t1 2 3 4 5 6 7 8 9 10\r\n1 1 2 x\r\n";
+  write_file(directory / "t.txt", table);
+  std::ostringstream report;
+  std::ostringstream errors;
+  EXPECT_EQ(2, fix_table({directory / "t.txt"}, report, errors));
+  EXPECT_EQ(table, read_file(directory / "t.txt"));
+  EXPECT_NE(std::string::npos, report.str().find("1 error: the table is not fixed, and left as it was"));
+  EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+}
+
+}  // namespace
