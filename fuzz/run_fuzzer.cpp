@@ -1,6 +1,7 @@
 // Any bytes as the input table: the run must complete with a full value file,
 // and writing each line feed as carriage return and line feed must not change
-// it. The checker must read the same table to its end without a failure.
+// it. The checker must read the same table to its end without a failure, and
+// the fixer must leave a table it has fixed as it is.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "conversion.hpp"
 #include "table_check.hpp"
+#include "table_fix.hpp"
 
 namespace {
 
@@ -67,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int check_status = check_table({work_directory() / "garvo_data.txt", 0}, report, errors);
   if ((check_status != 0 && check_status != 1) || !errors.str().empty())
     fail("the checker could not read the table");
+  // The fixer takes any table too; what it fixes, fixing again leaves as it is.
+  const FixedTable fixed = fix_table_text(input, "t", 0);
+  if (fixed.error_count == 0 && fix_table_text(fixed.text, "t", 0).text != fixed.text) {
+    fail("fixing a fixed table changed it");
+  }
   if (input.find("\r\n") == std::string::npos && input.find('\n') != std::string::npos) {
     std::string crlf_input;
     for (const char c : input) {
