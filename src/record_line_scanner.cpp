@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -48,11 +49,21 @@ const char* take_digits(const char* at, const char* end, std::uint64_t& mantissa
   return at;
 }
 
-// Eight characters as one word, the first in the lowest byte, on any host.
+// The word with its bytes in the opposite order; compilers make it one
+// instruction.
+constexpr std::uint64_t reversed_bytes(std::uint64_t word) {
+  word = ((word & 0x00FF00FF00FF00FF) << 8) | ((word >> 8) & 0x00FF00FF00FF00FF);
+  word = ((word & 0x0000FFFF0000FFFF) << 16) | ((word >> 16) & 0x0000FFFF0000FFFF);
+  return (word << 32) | (word >> 32);
+}
+
+// Eight characters as one word, the first in the lowest byte, on any host:
+// one load, and on a big-endian host one byte swap.
 std::uint64_t load_eight(const char* at) {
   std::uint64_t word = 0;
-  for (int k = 0; k < 8; ++k) {
-    word |= std::uint64_t{static_cast<unsigned char>(at[k])} << (8 * k);
+  std::memcpy(&word, at, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = reversed_bytes(word);
   }
   return word;
 }
@@ -121,6 +132,51 @@ long take_exponent_digits(const char*& at, const char* end) {
   return exponent;
 }
 
+// The shape that tables written by Fortran's E format hold, as the example
+// does: one digit, a point, seven digits, an exponent of a sign and two
+// digits, as in 8.4147098E-03. Recognised from two overlapping words with
+// no branch for each character; any other text goes the general way.
+constexpr std::size_t USUAL_SHAPE_LENGTH = 13;  // d.dddddddE+dd
+
+// Bytes of each word that must be digits, and where the point and the
+// exponent's marker and sign stand.
+constexpr std::uint64_t FIRST_WORD_DIGITS = 0xFFFFFFFFFFFF00FF;   // d . d d d d d d
+constexpr std::uint64_t SECOND_WORD_DIGITS = 0xFFFF0000FFFFFFFF;  // d d d d E s d d
+
+std::uint64_t not_digit_bytes(std::uint64_t word) {
+  constexpr std::uint64_t HIGH_HALVES = 0xF0 * EVERY_BYTE;
+  constexpr std::uint64_t DIGIT_HIGH_HALVES = 0x30 * EVERY_BYTE;
+  return ((word & HIGH_HALVES) ^ DIGIT_HIGH_HALVES) |
+         (((word + 6 * EVERY_BYTE) & HIGH_HALVES) ^ DIGIT_HIGH_HALVES);
+}
+
+bool read_usual_shape(const char* at, const char* end, Decimal& decimal) {
+  if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH ||
+      (end - at > static_cast<long>(USUAL_SHAPE_LENGTH) && digit_value(at[USUAL_SHAPE_LENGTH]) <= 9)) {
+    return false;
+  }
+  const std::uint64_t first = load_eight(at);
+  const std::uint64_t second = load_eight(at + 5);
+  const unsigned marker = static_cast<unsigned>(second >> 32) & 0xFF;
+  const unsigned sign = static_cast<unsigned>(second >> 40) & 0xFF;
+  if ((not_digit_bytes(first) & FIRST_WORD_DIGITS) != 0 ||
+      (not_digit_bytes(second) & SECOND_WORD_DIGITS) != 0 || ((first >> 8) & 0xFF) != '.' ||
+      (marker | 0x20) != 'e' || (sign != '+' && sign != '-')) {
+    return false;
+  }
+  // The eight digits without the point, the last of them from the second word.
+  const std::uint64_t digits =
+      (first & 0xFF) | ((first >> 8) & 0x00FFFFFFFFFFFF00) | ((second & 0xFF000000) << 32);
+  const long exponent = static_cast<long>(digit_value(at[11]) * 10 + digit_value(at[12]));
+  decimal.text = at;
+  decimal.end = at + USUAL_SHAPE_LENGTH;
+  decimal.mantissa = leading_digits_value(digits, 8);
+  decimal.digits = 8;
+  decimal.fraction_digits = 7;
+  decimal.exponent = sign == '-' ? -exponent : exponent;
+  return true;
+}
+
 // Delimits and accumulates the number that starts exactly at `at`; false
 // when no digit is found there. Works on locals throughout, so that the
 // compiler keeps them in registers.
@@ -133,6 +189,10 @@ bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
   const char* const text = at;
   const char* const end =
       at + std::min<std::size_t>(static_cast<std::size_t>(line_end - at), MAX_NUMBER_LENGTH);
+  if (read_usual_shape(at, end, decimal)) {
+    decimal.negative = negative;
+    return true;
+  }
   std::uint64_t mantissa = 0;
   at = take_digits(at, end, mantissa);
   int fraction_digits = 0;

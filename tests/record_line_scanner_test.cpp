@@ -147,6 +147,23 @@ const NumberCase NUMBER_CASES[] = {
     {"1" + std::string(347, '0') + "e1", 0x7F800000},
     {"1" + std::string(347, '0') + "e-360", 0x7F800000},
     {"1" + std::string(340, '0') + "e-360", 0x1E3CE508},
+    // The example's shape, d.dddddddE+dd, taken whole at once, and its near
+    // neighbours, which take the general way.
+    {"8.4147098E-03", 0x3C09DDDA},
+    {"-8.4147098E-03", 0xBC09DDDA},
+    {"8.4147098e+02", 0x44525E25},
+    {"8.4147098E-03x", 0x3C09DDDA},
+    {"0.0000000E+00", 0x00000000},
+    {"-0.0000000E+00", 0x80000000},
+    {"1.4012985E-45", 0x00000001},
+    {"3.4028235E+38", 0x7F7FFFFF},
+    {"9.9999999E+38", 0x7F800000},
+    {"8.4147098E+13", 0x5699100C},
+    {"8.4147098E+002", 0x44525E25},
+    {"8.4147098E-035", 0x06DFB38C},
+    {"8.4147098E+0", 0x4106A2A7},
+    {"8.414709E-03", 0x3C09DDD9},
+    {"8.41470981E-03", 0x3C09DDDA},
     // What ends a number.
     {"0x1A", 0x00000000},
     {"1.#", 0x3F800000},
