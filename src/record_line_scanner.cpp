@@ -70,15 +70,21 @@ std::uint64_t load_eight(const char* at) {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
 
-// How many of the eight characters in `word` are digits before the first
-// that is not. A digit is a byte 0x30 to 0x39: its high half is 3, and stays
-// 3 when 6 is added. (A carry out of a byte above 0xF9 can only disturb the
-// bytes after a non-digit, which are not counted.)
-int leading_digit_count(std::uint64_t word) {
+// A nonzero high half in each byte of `word` that is not a digit. A digit
+// is a byte 0x30 to 0x39: its high half is 3, and stays 3 when 6 is added.
+// (A carry out of a byte above 0xF9 can only disturb the bytes after that
+// one, which is itself marked.)
+std::uint64_t not_digit_bytes(std::uint64_t word) {
   constexpr std::uint64_t HIGH_HALVES = 0xF0 * EVERY_BYTE;
   constexpr std::uint64_t DIGIT_HIGH_HALVES = 0x30 * EVERY_BYTE;
-  const std::uint64_t not_digit = ((word & HIGH_HALVES) ^ DIGIT_HIGH_HALVES) |
-                                  (((word + 6 * EVERY_BYTE) & HIGH_HALVES) ^ DIGIT_HIGH_HALVES);
+  return ((word & HIGH_HALVES) ^ DIGIT_HIGH_HALVES) |
+         (((word + 6 * EVERY_BYTE) & HIGH_HALVES) ^ DIGIT_HIGH_HALVES);
+}
+
+// How many of the eight characters in `word` are digits before the first
+// that is not.
+int leading_digit_count(std::uint64_t word) {
+  const std::uint64_t not_digit = not_digit_bytes(word);
   return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
 }
 
@@ -142,13 +148,6 @@ constexpr std::size_t USUAL_SHAPE_LENGTH = 13;  // d.dddddddE+dd
 // exponent's marker and sign stand.
 constexpr std::uint64_t FIRST_WORD_DIGITS = 0xFFFFFFFFFFFF00FF;   // d . d d d d d d
 constexpr std::uint64_t SECOND_WORD_DIGITS = 0xFFFF0000FFFFFFFF;  // d d d d E s d d
-
-std::uint64_t not_digit_bytes(std::uint64_t word) {
-  constexpr std::uint64_t HIGH_HALVES = 0xF0 * EVERY_BYTE;
-  constexpr std::uint64_t DIGIT_HIGH_HALVES = 0x30 * EVERY_BYTE;
-  return ((word & HIGH_HALVES) ^ DIGIT_HIGH_HALVES) |
-         (((word + 6 * EVERY_BYTE) & HIGH_HALVES) ^ DIGIT_HIGH_HALVES);
-}
 
 bool read_usual_shape(const char* at, const char* end, Decimal& decimal) {
   if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH ||
