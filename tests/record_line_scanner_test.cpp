@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -210,5 +215,26 @@ TEST_P(ParseNumber, GivesNearestBinary32) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumber, testing::ValuesIn(NUMBER_CASES));
+
+// The example's shape over the whole binary32 range, subnormals, zeros and
+// both signs, against the standard library's correctly rounded conversion.
+TEST(ParseNumber, ExampleShapeGivesTheNearestBinary32) {
+  std::mt19937 random(20261214);
+  for (int k = 0; k < 200'000; ++k) {
+    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (!std::isfinite(value)) {
+      continue;
+    }
+    char text[32];
+    const int length =
+        std::snprintf(text, sizeof text, k % 2 == 0 ? "%.7E" : "%.7e", static_cast<double>(value));
+    float expected = 0.0F;
+    std::from_chars(text, text + length, expected);
+    const std::optional<float> parsed =
+        parse_number(std::string_view(text, static_cast<std::size_t>(length)));
+    ASSERT_TRUE(parsed.has_value()) << text;
+    ASSERT_EQ(bits_of(expected), bits_of(*parsed)) << text;
+  }
+}
 
 }  // namespace
