@@ -62,7 +62,7 @@ constexpr std::uint64_t reversed_bytes(std::uint64_t word) {
 std::uint64_t load_eight(const char* at) {
   std::uint64_t word = 0;
   std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) {
+  if (std::endian::native == std::endian::big) {
     word = reversed_bytes(word);
   }
   return word;

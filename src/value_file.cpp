@@ -97,7 +97,7 @@ std::error_code create_anonymous_temporary(ValueFile& stream) {
   if (error) {
     return error;
   }
-  if (!host::create_unnamed(directory, stream.temporary)) {
+  if (host::create_unnamed(directory, stream.temporary) == std::error_code{}) {
     return {};  // made without a name
   }
   if ((error = create_named_temporary(stream, directory / stream.target.filename())) ||
@@ -116,8 +116,10 @@ bool may_not_create(std::error_code error) {
 // The temporary file gets no name until its values are complete, where the
 // host allows: a run killed before then leaves nothing behind.
 std::error_code create_replacement(ValueFile& stream) {
-  const std::error_code unnamed = host::create_unnamed(stream.target.parent_path(), stream.temporary);
-  return unnamed ? create_named_temporary(stream, stream.target) : unnamed;
+  if (host::create_unnamed(stream.target.parent_path(), stream.temporary) == std::error_code{}) {
+    return {};
+  }
+  return create_named_temporary(stream, stream.target);
 }
 
 std::error_code open_temporary(ValueFile& stream) {
@@ -192,9 +194,8 @@ std::error_code make_durable(ValueFile& stream) {
 // will not, the values go to a named temporary file the usual way.
 std::error_code name_temporary(ValueFile& stream) {
   const auto give_name = [&](const auto& path) { return host::give_name(stream.temporary, path); };
-  const std::error_code named = under_fresh_name(stream, stream.target, give_name);
-  if (!named) {
-    return named;
+  if (under_fresh_name(stream, stream.target, give_name) == std::error_code{}) {
+    return {};
   }
   host::File unnamed = stream.temporary;
   stream.temporary = {};
