@@ -19,10 +19,11 @@ namespace {
 constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
 constexpr char CONTROL_Z = 26;
 // A fixed line starts with the two characters the converter drops, so that
-// none of its own is lost, and must fit one read whole. The first line is
-// read from its first character, so it has two characters less to spare.
+// none of its own is lost, and must be read whole: one read takes a line
+// whole when at most LONGEST_LINE characters remain before its line feed,
+// and the first line is read from its first character.
 constexpr std::string_view LINE_START = "  ";
-constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 1 - LINE_START.size();
+constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -233,6 +233,32 @@ TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainCh
   }
 }
 
+// Numbers the converter reads whole, but too many characters together for
+// one read: the longest are given as their shortest text until the line fits,
+// as the first line of a table, where it has the least room.
+TEST(FixLongLine, IsShortenedUntilOneReadTakesItWhole) {
+  std::string table;
+  std::vector<float> values;
+  for (int field = 0; field < LEADING_FIELD_COUNT + VALUE_FIELD_COUNT; ++field) {
+    const std::string number = "0." + std::string(97, static_cast<char>('1' + field % 9));
+    table += (field == 0 ? "" : " ") + number;
+    values.push_back(*read_as_written(number));
+  }
+  const FixedTable fixed = fix_table_text(table + "\n", "t", 0);
+  ASSERT_EQ("", fixed.errors);
+  EXPECT_LE(fixed.text.size() - 1, LINE_BUFFER_SIZE - 2);  // characters before the line feed
+  EXPECT_EQ(4, fixed.numbers_rewritten);
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", fixed.text);
+  std::ostringstream errors;
+  ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
+  const std::string output = read_file(directory / "garvo_data.dat");
+  for (int value = 0; value < VALUE_FIELD_COUNT; ++value) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(values[LEADING_FIELD_COUNT + value]),
+              std::bit_cast<std::uint32_t>(read_value(output.data() + value * VALUE_SIZE)));
+  }
+}
+
 // The table a spreadsheet writes: tab-separated, CR LF line ends.
 TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
   std::string spaced;
