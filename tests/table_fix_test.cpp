@@ -206,6 +206,18 @@ RandomTable random_table(std::mt19937& random, int lines) {
   return table;
 }
 
+// The value file the converter makes of `table`, in process; empty when
+// the run fails.
+std::string converted(const std::string& table) {
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", table);
+  std::ostringstream errors;
+  if (convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors) != 0) {
+    return {};
+  }
+  return read_file(directory / "garvo_data.dat");
+}
+
 TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainChangesNothing) {
   constexpr int TABLES = 20;
   constexpr int LINES = 300;
@@ -217,11 +229,8 @@ TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainCh
     ASSERT_EQ("", fixed.errors);
     EXPECT_EQ(fixed.text, fix_table_text(fixed.text, "t", 0).text);
 
-    TemporaryDirectory directory;
-    write_file(directory / "garvo_data.txt", fixed.text);
-    std::ostringstream errors;
-    ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
-    const std::string output = read_file(directory / "garvo_data.dat");
+    const std::string output = converted(fixed.text);
+    ASSERT_EQ(VALUE_FILE_SIZE, output.size());
     for (int line = 0; line < LINES; ++line) {
       for (int value = 0; value < VALUE_FIELD_COUNT; ++value) {
         const float converted = read_value(output.data() + line * RECORD_SIZE + value * VALUE_SIZE);
@@ -248,11 +257,8 @@ TEST(FixLongLine, IsShortenedUntilOneReadTakesItWhole) {
   ASSERT_EQ("", fixed.errors);
   EXPECT_LE(fixed.text.size() - 1, LINE_BUFFER_SIZE - 2);  // characters before the line feed
   EXPECT_EQ(4, fixed.numbers_rewritten);
-  TemporaryDirectory directory;
-  write_file(directory / "garvo_data.txt", fixed.text);
-  std::ostringstream errors;
-  ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));
-  const std::string output = read_file(directory / "garvo_data.dat");
+  const std::string output = converted(fixed.text);
+  ASSERT_EQ(VALUE_FILE_SIZE, output.size());
   for (int value = 0; value < VALUE_FIELD_COUNT; ++value) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(values[LEADING_FIELD_COUNT + value]),
               std::bit_cast<std::uint32_t>(read_value(output.data() + value * VALUE_SIZE)));
