@@ -21,10 +21,20 @@ struct RecordWriter {
   ValueFile& output;
   ValueRecord values{};
 
+  std::size_t take_whole_line(std::string_view readable) {
+    const std::size_t length = scan_usual_record_line(readable, values);
+    if (length != 0) {
+      write_values();
+    }
+    return length;
+  }
   void line_read(std::string_view stored) {
     if (!stored.empty()) {
       values = scan_record_line(record_line(stored));
     }
+    write_values();
+  }
+  void write_values() {
     for (const float value : values) {
       write_value(output, value);
     }

@@ -143,13 +143,16 @@ long take_exponent_digits(const char*& at, const char* end) {
 // digits, as in 8.4147098E-03. Recognised from two overlapping words with
 // no branch for each character; any other text goes the general way.
 constexpr std::size_t USUAL_SHAPE_LENGTH = 13;  // d.dddddddE+dd
+constexpr int USUAL_SHAPE_DIGITS = 8;
+constexpr int USUAL_SHAPE_FRACTION_DIGITS = 7;
 
 // Bytes of each word that must be digits, and where the point and the
 // exponent's marker and sign stand.
 constexpr std::uint64_t FIRST_WORD_DIGITS = 0xFFFFFFFFFFFF00FF;   // d . d d d d d d
 constexpr std::uint64_t SECOND_WORD_DIGITS = 0xFFFF0000FFFFFFFF;  // d d d d E s d d
 
-bool read_usual_shape(const char* at, const char* end, Decimal& decimal) {
+// Gives the eight digits as the mantissa and the written exponent.
+inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& mantissa, long& exponent) {
   if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH ||
       (end - at > static_cast<long>(USUAL_SHAPE_LENGTH) && digit_value(at[USUAL_SHAPE_LENGTH]) <= 9)) {
     return false;
@@ -166,32 +169,59 @@ bool read_usual_shape(const char* at, const char* end, Decimal& decimal) {
   // The eight digits without the point, the last of them from the second word.
   const std::uint64_t digits =
       (first & 0xFF) | ((first >> 8) & 0x00FFFFFFFFFFFF00) | ((second & 0xFF000000) << 32);
-  const long exponent = static_cast<long>(digit_value(at[11]) * 10 + digit_value(at[12]));
-  decimal.text = at;
-  decimal.end = at + USUAL_SHAPE_LENGTH;
-  decimal.mantissa = leading_digits_value(digits, 8);
-  decimal.digits = 8;
-  decimal.fraction_digits = 7;
-  decimal.exponent = sign == '-' ? -exponent : exponent;
+  mantissa = leading_digits_value(digits, USUAL_SHAPE_DIGITS);
+  const auto written = static_cast<long>(digit_value(at[11]) * 10 + digit_value(at[12]));
+  exponent = sign == '-' ? -written : written;
   return true;
 }
 
-// Delimits and accumulates the number that starts exactly at `at`; false
-// when no digit is found there. Works on locals throughout, so that the
-// compiler keeps them in registers.
-bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
-  bool negative = false;
-  if (at < line_end && is_sign(*at)) {
-    negative = *at == '-';
-    ++at;
+// The shape scripts print: a plain decimal such as -95.892426 or
+// 0.00841471, one to seven digits, a point and one to sixteen digits, with
+// no exponent and at most MANTISSA_DIGITS digits in all. Recognised a word
+// at a time; the text must hold a few more characters than the longest such
+// number, so that each word can be loaded.
+constexpr std::size_t PLAIN_SHAPE_SPAN = 25;  // seven digits, the point, sixteen digits, one more
+
+// Gives the digits as the mantissa, how many follow the point, and the end.
+inline bool read_plain_shape(const char* at, const char* end, std::uint64_t& mantissa, int& fraction_digits,
+                             const char*& number_end) {
+  if (static_cast<std::size_t>(end - at) < PLAIN_SHAPE_SPAN) {
+    return false;
   }
+  const std::uint64_t integer_word = load_eight(at);
+  const int integer_digits = leading_digit_count(integer_word);
+  if (integer_digits == 0 || integer_digits == 8 || at[integer_digits] != '.') {
+    return false;
+  }
+  const char* const fraction = at + integer_digits + 1;
+  const std::uint64_t fraction_word = load_eight(fraction);
+  int count = leading_digit_count(fraction_word);
+  if (count == 0) {
+    return false;
+  }
+  mantissa = leading_digits_value(integer_word, integer_digits) * SMALL_POWERS_OF_TEN[count] +
+             leading_digits_value(fraction_word, count);
+  if (count == 8) {
+    const std::uint64_t more_word = load_eight(fraction + 8);
+    const int more = leading_digit_count(more_word);
+    if (more != 0) {
+      mantissa = mantissa * SMALL_POWERS_OF_TEN[more] + leading_digits_value(more_word, more);
+      count += more;
+    }
+  }
+  const char after = fraction[count];
+  if (digit_value(after) <= 9 || is_exponent_marker(after) || integer_digits + count > MANTISSA_DIGITS) {
+    return false;
+  }
+  fraction_digits = count;
+  number_end = fraction + count;
+  return true;
+}
+
+// Any other number, its sign taken: a run of digits, a point and a run of
+// digits, and an exponent, each part optional but a digit required.
+bool read_any_shape(const char* at, const char* end, Decimal& decimal) {
   const char* const text = at;
-  const char* const end =
-      at + std::min<std::size_t>(static_cast<std::size_t>(line_end - at), MAX_NUMBER_LENGTH);
-  if (read_usual_shape(at, end, decimal)) {
-    decimal.negative = negative;
-    return true;
-  }
   std::uint64_t mantissa = 0;
   at = take_digits(at, end, mantissa);
   int fraction_digits = 0;
@@ -217,7 +247,46 @@ bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
     exponent = take_exponent_digits(at, end);
     exponent = negative_exponent ? -exponent : exponent;
   }
-  decimal = {text, at, negative, mantissa, digits, fraction_digits, exponent};
+  decimal = {text, at, false, mantissa, digits, fraction_digits, exponent};
+  return true;
+}
+
+// Takes the number's sign, if any; returns the end of the longest text its
+// digits may take.
+const char* take_sign(const char*& at, const char* line_end, bool& negative) {
+  negative = false;
+  if (at < line_end && is_sign(*at)) {
+    negative = *at == '-';
+    ++at;
+  }
+  return at + std::min<std::size_t>(static_cast<std::size_t>(line_end - at), MAX_NUMBER_LENGTH);
+}
+
+// Delimits and accumulates the number that starts exactly at `at`; false
+// when no digit is found there. The two common shapes are recognised whole
+// first; every other shape is read the general way.
+bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
+  bool negative = false;
+  const char* const end = take_sign(at, line_end, negative);
+  std::uint64_t mantissa = 0;
+  long exponent = 0;
+  int fraction_digits = 0;
+  const char* number_end = nullptr;
+  if (read_usual_shape(at, end, mantissa, exponent)) {
+    decimal = {at,       at + USUAL_SHAPE_LENGTH, negative,
+               mantissa, USUAL_SHAPE_DIGITS,      USUAL_SHAPE_FRACTION_DIGITS,
+               exponent};
+    return true;
+  }
+  if (read_plain_shape(at, end, mantissa, fraction_digits, number_end)) {
+    const int digits = static_cast<int>(number_end - at) - 1;
+    decimal = {at, number_end, negative, mantissa, digits, fraction_digits, 0};
+    return true;
+  }
+  if (!read_any_shape(at, end, decimal)) {
+    return false;
+  }
+  decimal.negative = negative;
   return true;
 }
 
@@ -268,24 +337,31 @@ float convert_exactly(const Decimal& decimal) {
   return value;
 }
 
+// Short numbers with small exponents, such as 8.4147098E-03: the mantissa
+// and the power of ten are exact doubles, so one division or product gives
+// the nearest double. Rounding that to binary32 gives the nearest binary32
+// unless the double landed on a binary32 midpoint. False where this cannot
+// tell the value.
+inline bool convert_by_one_operation(std::uint64_t mantissa, long exponent, float& value) {
+  if (mantissa > MAX_EXACT_MANTISSA || exponent < -MAX_EXACT_POWER || exponent > MAX_EXACT_POWER) {
+    return false;
+  }
+  const auto exact = static_cast<double>(mantissa);
+  const double nearest =
+      exponent < 0 ? exact / EXACT_POWERS_OF_TEN[-exponent] : exact * EXACT_POWERS_OF_TEN[exponent];
+  if (is_binary32_midpoint(nearest)) {
+    return false;
+  }
+  value = static_cast<float>(nearest);
+  return true;
+}
+
 // The nearest binary32 to a decimal, ties to even.
 float decimal_to_binary32(const Decimal& decimal) {
-  if (decimal.mantissa == 0 && decimal.digits <= MANTISSA_DIGITS) {
-    return 0.0F;  // every digit is zero
-  }
-  // Short numbers with small exponents, such as 8.4147098E-03: the mantissa
-  // and the power of ten are exact doubles, so one division or product gives
-  // the nearest double. Rounding that to binary32 gives the nearest binary32
-  // unless the double landed on a binary32 midpoint.
-  const long exponent = decimal.exponent - decimal.fraction_digits;
-  if (decimal.digits <= MANTISSA_DIGITS && decimal.mantissa <= MAX_EXACT_MANTISSA &&
-      exponent >= -MAX_EXACT_POWER && exponent <= MAX_EXACT_POWER) {
-    const auto mantissa = static_cast<double>(decimal.mantissa);
-    const double value =
-        exponent < 0 ? mantissa / EXACT_POWERS_OF_TEN[-exponent] : mantissa * EXACT_POWERS_OF_TEN[exponent];
-    if (!is_binary32_midpoint(value)) {
-      return static_cast<float>(value);
-    }
+  float value = 0.0F;
+  if (decimal.digits <= MANTISSA_DIGITS &&
+      convert_by_one_operation(decimal.mantissa, decimal.exponent - decimal.fraction_digits, value)) {
+    return value;  // zero digits give zero here; with a large exponent, the exact way does
   }
   return convert_exactly(decimal);
 }
@@ -303,6 +379,14 @@ const char* skip_white_space(const char* at, const char* end) {
 }
 
 const char* skip_spaces(const char* at, const char* end) {
+  // Fields are mostly parted by a few spaces: eight characters are looked
+  // at in one step, and the first that is not a space found in the word.
+  if (end - at >= 8) {
+    const std::uint64_t not_space = load_eight(at) ^ (FIELD_SEPARATOR * EVERY_BYTE);
+    if (not_space != 0) {
+      return at + std::countr_zero(not_space) / 8;
+    }
+  }
   while (at < end && *at == FIELD_SEPARATOR) {
     ++at;
   }
@@ -408,6 +492,69 @@ ValueRecord scan_fields(std::string_view line, RecordLineReport* report) {
   return values;
 }
 
+// A number of the example's shape or a script's plain decimal, its sign
+// included, when one operation converts it: its value, and `at` moved past
+// it.
+bool take_common_number(const char*& at, const char* end, float& value) {
+  if (at == end) {
+    return false;
+  }
+  const bool negative = *at == '-';
+  const char* const text = at + (is_sign(*at) ? 1 : 0);
+  std::uint64_t mantissa = 0;
+  long exponent = 0;
+  int fraction_digits = 0;
+  const char* number_end = nullptr;
+  float magnitude = 0.0F;
+  if (read_usual_shape(text, end, mantissa, exponent)) {
+    if (!convert_by_one_operation(mantissa, exponent - USUAL_SHAPE_FRACTION_DIGITS, magnitude)) {
+      return false;
+    }
+    number_end = text + USUAL_SHAPE_LENGTH;
+  } else if (!read_plain_shape(text, end, mantissa, fraction_digits, number_end) ||
+             !convert_by_one_operation(mantissa, -fraction_digits, magnitude)) {
+    return false;
+  }
+  value = negative ? -magnitude : magnitude;
+  at = number_end;
+  return true;
+}
+
+// The usual record line, taken whole where it lies: spaces, three index
+// fields of digits, and ten numbers, each field followed by one or more
+// spaces and the last number directly by the line feed. Each character is
+// looked at once, and as it is classed no zero byte or earlier line feed can
+// pass, so the line's end is found by the walk itself. Where the text
+// departs from this form the line goes the general way.
+std::size_t take_usual_line(const char* const text, const char* const end, ValueRecord& values) {
+  const char* at = text;
+  for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+    at = skip_spaces(at, end);
+    const char* const digits = at;
+    while (at < end && digit_value(*at) <= 9) {
+      ++at;
+    }
+    if (at == digits || at == end || *at != FIELD_SEPARATOR) {
+      return 0;
+    }
+  }
+  for (int index = 0; index < VALUE_FIELD_COUNT; ++index) {
+    at = skip_spaces(at, end);
+    if (!take_common_number(at, end, values[index])) {
+      Decimal decimal;
+      if (!read_decimal(at, end, decimal)) {
+        return 0;
+      }
+      values[index] = value_of(decimal);
+      at = decimal.end;
+    }
+    if (at == end || *at != (index + 1 < VALUE_FIELD_COUNT ? FIELD_SEPARATOR : '\n')) {
+      return 0;
+    }
+  }
+  return static_cast<std::size_t>(at + 1 - text);
+}
+
 }  // namespace
 
 std::optional<float> parse_number(std::string_view text) {
@@ -422,4 +569,8 @@ ValueRecord scan_record_line(std::string_view line) { return scan_fields<false>(
 
 ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {
   return scan_fields<true>(line, &report);
+}
+
+std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values) {
+  return take_usual_line(text.data(), text.data() + text.size(), values);
 }

@@ -3,6 +3,7 @@
 // table by this code alone.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -81,21 +82,41 @@ bool has_more_characters(TableInput& input);
 // A record line is the buffer's text up to its first zero byte.
 inline std::string_view record_line(std::string_view stored) { return stored.substr(0, stored.find('\0')); }
 
+// A reader with `take_whole_line(text)` is first offered the characters a
+// read could store, where they lie in the block; when it takes a whole line
+// from their start it returns the line's length, and the read is done
+// without a copy into the line buffer.
+template <class Reader>
+bool line_taken_where_it_lies(TableInput& input, Reader& reader) {
+  if constexpr (requires { reader.take_whole_line(std::string_view()); }) {
+    const std::string_view readable(input.block.data() + input.next,
+                                    std::min(input.end - input.next, LINE_BUFFER_SIZE - 1));
+    if (const std::size_t taken = reader.take_whole_line(readable)) {
+      input.next += taken;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The run's counted line reads: RECORD_COUNT reads, each followed by
 // DISCARD_COUNT dropped characters. After each read, `reader.line_read(stored)`
 // gets the characters the read stored (empty when it found the end of the
-// input, and the buffer keeps its record line), then
-// `reader.characters_dropped(dropped)` gets the characters dropped after it.
-// Returns false, having read nothing else, when the input holds no character.
+// input, and the buffer keeps its record line), unless the reader took the
+// line where it lies; then `reader.characters_dropped(dropped)` gets the
+// characters dropped after it. Returns false, having read nothing else, when
+// the input holds no character.
 template <class Reader>
 bool read_record_lines(TableInput& input, Reader& reader) {
   LineBuffer buffer{};
   for (int read = 0; read < RECORD_COUNT; ++read) {
-    const std::size_t length = read_line(input, buffer);
-    if (length == 0 && read == 0) {
-      return false;
+    if (!line_taken_where_it_lies(input, reader)) {
+      const std::size_t length = read_line(input, buffer);
+      if (length == 0 && read == 0) {
+        return false;
+      }
+      reader.line_read(std::string_view(buffer.data(), length));
     }
-    reader.line_read(std::string_view(buffer.data(), length));
     char dropped[DISCARD_COUNT];
     reader.characters_dropped(std::string_view(dropped, drop_characters(input, DISCARD_COUNT, dropped)));
   }

@@ -169,6 +169,21 @@ const NumberCase NUMBER_CASES[] = {
     {"8.4147098E+0", 0x4106A2A7},
     {"8.414709E-03", 0x3C09DDD9},
     {"8.41470981E-03", 0x3C09DDDA},
+    // A script's plain decimals, taken whole at once, and their neighbours.
+    {"95.892426", 0x42BFC8EC},
+    {"-95.892426", 0xC2BFC8EC},
+    {"0.00841471", 0x3C09DDDA},
+    {"12345678.5", 0x4B3C614E},
+    {"123456789.5", 0x4CEB79A3},
+    {"0.1234567890123456", 0x3DFCD6EA},
+    {"0.12345678901234567", 0x3DFCD6EA},
+    {"9007199.254740993", 0x4B09705F},
+    {"0.0000000000000001", 0x24E69595},
+    {"3504939.92682642955333", 0x4A55ECB0},
+    {"1234567.123456789012", 0x4996B439},
+    {"1.5e3", 0x44BB8000},
+    {"1.5E", 0x3FC00000},
+    {"2.5.5", 0x40200000},
     // What ends a number.
     {"0x1A", 0x00000000},
     {"1.#", 0x3F800000},
@@ -234,6 +249,105 @@ TEST(ParseNumber, ExampleShapeGivesTheNearestBinary32) {
         parse_number(std::string_view(text, static_cast<std::size_t>(length)));
     ASSERT_TRUE(parsed.has_value()) << text;
     ASSERT_EQ(bits_of(expected), bits_of(*parsed)) << text;
+  }
+}
+
+// Lines of the usual form are taken whole where they lie; the scanner must
+// say where such a line ends, and give the values the general scanner gives
+// it. Any departure from the form leaves the line to the general way.
+struct UsualLineCase {
+  const char* name;
+  std::string text;   // the characters a read could store, and what follows them
+  std::size_t taken;  // the line's length with its line feed, or 0
+};
+
+const std::string EXAMPLE_LINE =
+    "    1   1   1 -1.8702849E+00 -1.3004307E+01  2.5043132E+02  2.3481895E+01 -1.3369152E+01  2.0028973E-02"
+    "  1.0272014E-04  1.0964568E+02  1.6105544E+00  2.5736276E-03\n";
+const std::string PLAIN_LINE =
+    "  1   1   2 0.25953174 0.020561565 -191.19365 0.013751524 -256.05603 -0.13352305 20.61405 0.025304953"
+    " 0.2413817 -0.014383758\n";
+const std::string OTHER_SHAPES_LINE =
+    "1 2 3 4 +5 -6 7e1 1e30 .5 5. 1.0000001E-45 " + std::string(40, '9') + " 1.00000005960464477539\n";
+const std::string NEXT_LINE = "  1   1   3 1 2 3 4 5 6 7 8 9 10\n";
+
+const UsualLineCase USUAL_LINE_CASES[] = {
+    {"example_shape", EXAMPLE_LINE + NEXT_LINE, EXAMPLE_LINE.size()},
+    {"plain_decimals", PLAIN_LINE + NEXT_LINE, PLAIN_LINE.size()},
+    {"other_shapes", OTHER_SHAPES_LINE + NEXT_LINE, OTHER_SHAPES_LINE.size()},
+    {"nearly_last_in_the_block", PLAIN_LINE, PLAIN_LINE.size()},
+    {"no_line_feed_in_the_text", EXAMPLE_LINE.substr(0, EXAMPLE_LINE.size() - 1), 0},
+    {"number_cut_by_the_text_end", "1 2 3 4 5 6 7 8 9 10 11 12 1.2345678E+0", 0},
+    {"space_before_the_line_feed", "1 2 3 4 5 6 7 8 9 10 11 12 13 \n" + NEXT_LINE, 0},
+    {"carriage_return_before_the_line_feed", "1 2 3 4 5 6 7 8 9 10 11 12 13\r\n" + NEXT_LINE, 0},
+    {"nine_values", "1 2 3 4 5 6 7 8 9 10 11 12\n" + NEXT_LINE, 0},
+    {"eleven_values", "1 2 3 4 5 6 7 8 9 10 11 12 13 14\n" + NEXT_LINE, 0},
+    {"zero_byte_in_a_separator", std::string("1 2 3 4 5 6 7 8\0 9 10 11 12 13\n", 31) + NEXT_LINE, 0},
+    {"zero_byte_after_a_number", std::string("1 2 3 4 5.5\0 6 7 8 9 10 11 12 13\n", 33) + NEXT_LINE, 0},
+    {"tab_separator", "1 2 3 4\t5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
+    {"index_field_not_digits", "1 2 x 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
+    {"field_without_a_number", "1 2 3 4 5 x 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
+    {"text_after_a_number", "1 2 3 4 5 6kg 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
+    {"leading_line_feed", "\n" + EXAMPLE_LINE, 0},
+};
+
+void PrintTo(const UsualLineCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class ScanUsualRecordLine : public testing::TestWithParam<UsualLineCase> {};
+
+TEST_P(ScanUsualRecordLine, TakesTheLineWholeOrLeavesIt) {
+  const UsualLineCase& test_case = GetParam();
+  ValueRecord values{};
+  const std::size_t taken = scan_usual_record_line(test_case.text, values);
+  ASSERT_EQ(test_case.taken, taken);
+  if (taken == 0) {
+    return;
+  }
+  const std::string_view line = std::string_view(test_case.text).substr(0, taken);
+  EXPECT_EQ(line.find('\n'), taken - 1);
+  const ValueRecord expected = reference::scan_record_line(line);
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    EXPECT_EQ(bits_of(expected[j]), bits_of(values[j])) << "value " << j;
+  }
+  EXPECT_EQ(values, scan_record_line(line));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScanUsualRecordLine, testing::ValuesIn(USUAL_LINE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Plain decimals of every common length, and shortest texts, over the
+// binary32 range, in usual lines and alone, against the standard library's
+// correctly rounded conversion.
+TEST(ScanUsualRecordLine, PlainDecimalsGiveTheNearestBinary32) {
+  std::mt19937 random(20261215);
+  std::uniform_real_distribution<double> exponent(-12.0, 9.0);
+  for (int line_number = 0; line_number < 20'000; ++line_number) {
+    std::string line = "  1   1   1";
+    ValueRecord expected{};
+    for (float& value : expected) {
+      const double magnitude = std::pow(10.0, exponent(random)) * (random() % 2 == 0 ? 1 : -1);
+      char text[64];
+      const int precision = static_cast<int>(random() % 18);
+      const int length =
+          precision < 17
+              ? std::snprintf(text, sizeof text, "%.*f", precision, magnitude)
+              : static_cast<int>(std::to_chars(text, text + sizeof text, static_cast<float>(magnitude)).ptr -
+                                 text);
+      const std::string_view number(text, static_cast<std::size_t>(length));
+      std::from_chars(number.data() + (number[0] == '-' ? 1 : 0), number.data() + number.size(), value);
+      value = number[0] == '-' ? -value : value;
+      const std::optional<float> parsed = parse_number(number);
+      ASSERT_TRUE(parsed.has_value()) << number;
+      ASSERT_EQ(bits_of(value), bits_of(*parsed)) << number;
+      line += ' ';
+      line += number;
+    }
+    line += '\n';
+    ValueRecord values{};
+    ASSERT_EQ(line.size(), scan_usual_record_line(line + NEXT_LINE, values)) << line;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      ASSERT_EQ(bits_of(expected[j]), bits_of(values[j])) << line << "value " << j;
+    }
   }
 }
 
