@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,10 +70,10 @@ BENCHMARK(parse_typical_numbers);
 void convert_example_table(benchmark::State& state) {
   const auto output = std::filesystem::temp_directory_path() /
                       ("garvo-bench-" + std::to_string(std::random_device{}()) + ".dat");
-  std::ostringstream errors;
+  std::string errors;
   for (auto _ : state) {
     if (convert_table(GARVO_EXAMPLE_INPUT, output, errors) != 0) {
-      state.SkipWithError(errors.str().c_str());
+      state.SkipWithError(errors.c_str());
       break;
     }
   }

@@ -40,7 +40,7 @@ std::string convert(const std::string& input, int& status) {
   const auto output_path = work_directory() / "garvo_data.dat";
   std::filesystem::remove(output_path);
   std::ofstream(input_path, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
-  std::ostringstream errors;
+  std::string errors;
   status = convert_table(input_path, output_path, errors);
   if (!std::filesystem::exists(output_path)) {
     return {};

@@ -1,6 +1,5 @@
 #include "conversion.hpp"
 
-#include <iostream>
 #include <string_view>
 #include <system_error>
 
@@ -9,8 +8,8 @@
 
 namespace {
 
-int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
-  errors << PROGRAM_NAME << ": " << path.string() << ": " << reason << '\n';
+int report_failure(std::string& errors, const std::filesystem::path& path, std::string_view reason) {
+  errors.append(PROGRAM_NAME).append(": ").append(path.string()).append(": ").append(reason).append("\n");
   return 1;
 }
 
@@ -45,7 +44,7 @@ struct RecordWriter {
 }  // namespace
 
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                  std::ostream& errors) {
+                  std::string& errors) {
   TableInput input;
   if (const auto error = open_table(input_path, input)) {
     return report_failure(errors, input_path, error.message());
@@ -73,4 +72,13 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   return status;
 }
 
-int run_conversion() { return convert_table(INPUT_PATH, OUTPUT_PATH, std::cerr); }
+// The converter reports through the host's file interface alone: the
+// standard streams and their locales would double its memory.
+int run_conversion() {
+  std::string errors;
+  const int status = convert_table(INPUT_PATH, OUTPUT_PATH, errors);
+  if (!errors.empty()) {
+    static_cast<void>(host::write_all(host::standard_error(), errors.data(), errors.size()));
+  }
+  return status;
+}

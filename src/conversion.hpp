@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <iosfwd>
+#include <string>
 
 #include "table_input.hpp"
 
@@ -24,6 +24,7 @@ inline constexpr const char* PROGRAM_NAME = "garvo-convert";
 // Returns the process exit status: 0 after a completed run, 1 after a failure.
 int run_conversion();
 
-// The same run between any two paths, reporting failures on `errors`.
+// The same run between any two paths; a failure's line is appended to
+// `errors`.
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                  std::ostream& errors);
+                  std::string& errors);

@@ -61,6 +61,8 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
 
 File standard_input() { return {STDIN_FILENO, false}; }
 
+File standard_error() { return {STDERR_FILENO, false}; }
+
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
   InjectedFault fault;
   if (seam::injected(Call::read, fault)) {

@@ -104,6 +104,8 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
 
 File standard_input() { return {::GetStdHandle(STD_INPUT_HANDLE), false}; }
 
+File standard_error() { return {::GetStdHandle(STD_ERROR_HANDLE), false}; }
+
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
   InjectedFault fault;
   if (seam::injected(Call::read, fault)) {

@@ -29,9 +29,9 @@ struct RunResult {
 };
 
 RunResult convert_in(const TemporaryDirectory& directory) {
-  std::ostringstream errors;
+  std::string errors;
   const int status = convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
-  return {status, errors.str(), read_file(directory / "garvo_data.dat")};
+  return {status, errors, read_file(directory / "garvo_data.dat")};
 }
 
 RunResult convert_text(const std::string& input) {
@@ -198,10 +198,10 @@ TEST(Conversion, InputWithoutAnyCharacterFailsAndKeepsEarlierOutput) {
 TEST(Conversion, MissingOutputDirectoryFails) {
   TemporaryDirectory directory;
   write_file(directory / "garvo_data.txt", numbered_line(0));
-  std::ostringstream errors;
+  std::string errors;
   const auto output_path = directory / "missing" / "garvo_data.dat";
   EXPECT_EQ(1, convert_table(directory / "garvo_data.txt", output_path, errors));
-  EXPECT_EQ("garvo-convert: " + output_path.string() + ": No such file or directory\n", errors.str());
+  EXPECT_EQ("garvo-convert: " + output_path.string() + ": No such file or directory\n", errors);
   EXPECT_EQ(std::vector<std::string>{"garvo_data.txt"}, directory.entries());
 }
 

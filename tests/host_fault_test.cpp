@@ -83,13 +83,13 @@ RunOutcome run_with(CallLog& log, const Scenario& scenario, std::vector<std::str
   expected_entries = scenario.prepare(directory);
   expected_entries.insert(expected_entries.end(), {"garvo_data.dat", "garvo_data.txt"});
   std::sort(expected_entries.begin(), expected_entries.end());
-  std::ostringstream errors;
+  std::string errors;
   active_log = &log;
   host::set_fault_injector(record_and_inject);
   const int status = convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
   host::set_fault_injector(nullptr);
   active_log = nullptr;
-  return {status, errors.str(), read_file(directory / "garvo_data.dat"), directory.entries()};
+  return {status, errors, read_file(directory / "garvo_data.dat"), directory.entries()};
 }
 
 std::size_t first_index(const std::vector<host::Call>& calls, host::Call call, std::size_t from = 0) {

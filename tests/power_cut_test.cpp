@@ -13,7 +13,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,7 +239,7 @@ int run_followed(const TemporaryDirectory& directory, DiskModel& model, std::fun
     active_model->apply(call, details);
     after_each_call();
   });
-  std::ostringstream errors;
+  std::string errors;
   const int status = convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
   host::set_call_recorder(nullptr);
   active_model = nullptr;
@@ -265,7 +264,7 @@ TEST_P(PowerCut, AfterEveryCallTheValueFileIsTheEarlierOrTheWholeNewOne) {
   const std::string new_output = [] {
     TemporaryDirectory clean;
     write_file(clean / "garvo_data.txt", numbered_lines(0, 2000));
-    std::ostringstream errors;
+    std::string errors;
     EXPECT_EQ(0, convert_table(clean / "garvo_data.txt", clean / "garvo_data.dat", errors));
     return garvo_test::read_file(clean / "garvo_data.dat");
   }();

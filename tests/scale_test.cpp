@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -99,7 +98,7 @@ class Scale : public testing::Test {
   static std::string expected_output(const Generator& generate, std::uint64_t limit) {
     TemporaryDirectory directory;
     mkfifo((directory / "garvo_data.txt").c_str(), 0600);
-    std::ostringstream errors;
+    std::string errors;
     {
       PipeFeeder feeder(directory / "garvo_data.txt", generate, limit);
       EXPECT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors));

@@ -211,7 +211,7 @@ RandomTable random_table(std::mt19937& random, int lines) {
 std::string converted(const std::string& table) {
   TemporaryDirectory directory;
   write_file(directory / "garvo_data.txt", table);
-  std::ostringstream errors;
+  std::string errors;
   if (convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors) != 0) {
     return {};
   }

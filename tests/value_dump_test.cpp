@@ -88,9 +88,9 @@ TEST(DumpValues, ConvertingTheDumpGivesBackTheSameBytes) {
     ASSERT_EQ(0, result.status) << result.errors;
     TemporaryDirectory directory;
     write_file(directory / "garvo_data.txt", result.table);
-    std::ostringstream errors;
+    std::string errors;
     ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors))
-        << errors.str();
+        << errors;
     EXPECT_TRUE(same_bytes(value_file, read_file(directory / "garvo_data.dat"))) << "seed " << seed;
   }
 }
