@@ -23,7 +23,7 @@ struct RecordWriter {
   std::size_t take_whole_line(std::string_view readable) {
     const std::size_t length = scan_usual_record_line(readable, values);
     if (length != 0) {
-      write_values();
+      write_record(output, values);
     }
     return length;
   }
@@ -31,12 +31,7 @@ struct RecordWriter {
     if (!stored.empty()) {
       values = scan_record_line(record_line(stored));
     }
-    write_values();
-  }
-  void write_values() {
-    for (const float value : values) {
-      write_value(output, value);
-    }
+    write_record(output, values);
   }
   void characters_dropped(std::string_view) {}
 };

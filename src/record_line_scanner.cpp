@@ -572,5 +572,10 @@ ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {
 }
 
 std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values) {
-  return take_usual_line(text.data(), text.data() + text.size(), values);
+  ValueRecord taken;
+  const std::size_t length = take_usual_line(text.data(), text.data() + text.size(), taken);
+  if (length != 0) {
+    values = taken;
+  }
+  return length;
 }

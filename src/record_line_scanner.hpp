@@ -26,8 +26,9 @@ ValueRecord scan_record_line(std::string_view line);
 // When `text` begins with a record line of the usual form (index fields of
 // digits, ten numbers, fields parted by spaces, the line feed straight after
 // the last number), stores its values, the same as scan_record_line gives,
-// and returns the line's length, line feed included. Returns 0 for any other
-// text, which must then be delimited and scanned the general way.
+// and returns the line's length, line feed included. Returns 0, leaving
+// `values` as they were, for any other text, which must then be delimited
+// and scanned the general way.
 std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values);
 
 // What one field step did, as offsets into the record line.

@@ -57,20 +57,23 @@ inline float read_value(const char* bytes) {
 // Hands the buffered values to the temporary file.
 void flush_value_buffer(ValueFile& stream);
 
-// Appends the four bytes of `value`'s bit pattern to the stream. Inline: it
-// runs for every value of the run.
-inline void write_value(ValueFile& stream, float value) {
-  static_assert(OUTPUT_BUFFER_SIZE % VALUE_SIZE == 0, "a value never straddles two buffer fills");
-  if (stream.used == stream.buffer.size()) {
+// Appends the four bytes of each value's bit pattern to the stream. Inline:
+// it runs for every record of the run. The buffer is handed on when a whole
+// record no longer fits, so that the record's bytes are stored in one go.
+inline void write_record(ValueFile& stream, const ValueRecord& record) {
+  if (stream.buffer.size() - stream.used < RECORD_SIZE) {
     flush_value_buffer(stream);
   }
-  const auto bits = std::bit_cast<std::uint32_t>(value);
   char* bytes = stream.buffer.data() + stream.used;
-  bytes[0] = static_cast<char>(bits);
-  bytes[1] = static_cast<char>(bits >> 8);
-  bytes[2] = static_cast<char>(bits >> 16);
-  bytes[3] = static_cast<char>(bits >> 24);
-  stream.used += VALUE_SIZE;
+  for (const float value : record) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    bytes[0] = static_cast<char>(bits);
+    bytes[1] = static_cast<char>(bits >> 8);
+    bytes[2] = static_cast<char>(bits >> 16);
+    bytes[3] = static_cast<char>(bits >> 24);
+    bytes += VALUE_SIZE;
+  }
+  stream.used += RECORD_SIZE;
 }
 
 // Appends bytes as they are: the table fixer replaces a table by the same

@@ -297,10 +297,15 @@ class ScanUsualRecordLine : public testing::TestWithParam<UsualLineCase> {};
 
 TEST_P(ScanUsualRecordLine, TakesTheLineWholeOrLeavesIt) {
   const UsualLineCase& test_case = GetParam();
-  ValueRecord values{};
+  ValueRecord values;
+  values.fill(-7.0F);
   const std::size_t taken = scan_usual_record_line(test_case.text, values);
   ASSERT_EQ(test_case.taken, taken);
   if (taken == 0) {
+    // A line left to the general way leaves the record as it was.
+    for (const float value : values) {
+      EXPECT_EQ(-7.0F, value);
+    }
     return;
   }
   const std::string_view line = std::string_view(test_case.text).substr(0, taken);

@@ -17,18 +17,31 @@ using garvo_test::read_file;
 using garvo_test::TemporaryDirectory;
 using garvo_test::write_file;
 
+const ValueRecord ONES{1.0F, 1.0F, 1.0F, 1.0F, 1.0F, 1.0F, 1.0F, 1.0F, 1.0F, 1.0F};
+std::string ones_bytes() {
+  std::string bytes;
+  for (int k = 0; k < VALUE_FIELD_COUNT; ++k) {
+    bytes.append("\x00\x00\x80\x3F", VALUE_SIZE);
+  }
+  return bytes;
+}
+const std::string ONES_BYTES = ones_bytes();
+
+// The values, ten to a record.
 std::string written_bytes(const std::vector<float>& values) {
   TemporaryDirectory directory;
   ValueFile stream;
   EXPECT_TRUE(open_value_file(stream, directory / "values.dat"));
-  for (const float value : values) {
-    write_value(stream, value);
+  for (std::size_t at = 0; at + VALUE_FIELD_COUNT <= values.size(); at += VALUE_FIELD_COUNT) {
+    ValueRecord record;
+    std::copy_n(values.begin() + static_cast<long>(at), VALUE_FIELD_COUNT, record.begin());
+    write_record(stream, record);
   }
   EXPECT_TRUE(commit_value_file(stream));
   return read_file(directory / "values.dat");
 }
 
-TEST(WriteValue, WritesBitPatternLeastSignificantByteFirst) {
+TEST(WriteRecord, WritesBitPatternLeastSignificantByteFirst) {
   const struct {
     float value;
     std::string bytes;
@@ -42,14 +55,20 @@ TEST(WriteValue, WritesBitPatternLeastSignificantByteFirst) {
       {std::bit_cast<float>(0x1A0D0A00U), {'\x00', '\x0A', '\x0D', '\x1A'}},
   };
   for (const auto& test_case : cases) {
-    EXPECT_EQ(test_case.bytes, written_bytes({test_case.value})) << test_case.value;
+    std::vector<float> record(VALUE_FIELD_COUNT, 0.0F);
+    record[3] = test_case.value;
+    const std::string zeros(VALUE_SIZE, '\0');
+    EXPECT_EQ(zeros + zeros + zeros + test_case.bytes + zeros + zeros + zeros + zeros + zeros + zeros,
+              written_bytes(record))
+        << test_case.value;
   }
 }
 
-TEST(WriteValue, KeepsOrderAcrossManyBufferFills) {
+TEST(WriteRecord, KeepsOrderAcrossManyBufferFills) {
   std::vector<float> values;
   std::string expected;
-  for (std::uint32_t i = 0; i < 3 * OUTPUT_BUFFER_SIZE / VALUE_SIZE + 7; ++i) {
+  // Records straddle the buffer's end: its size is no multiple of theirs.
+  for (std::uint32_t i = 0; i < (3 * OUTPUT_BUFFER_SIZE / RECORD_SIZE + 7) * VALUE_FIELD_COUNT; ++i) {
     values.push_back(std::bit_cast<float>(i));
     for (int k = 0; k < 4; ++k) {
       expected += static_cast<char>(i >> (8 * k));
@@ -63,9 +82,9 @@ TEST(ValueFile, ReplacesAnOlderLongerFileWhole) {
   write_file(directory / "values.dat", std::string(1000, 'x'));
   ValueFile stream;
   ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
-  write_value(stream, 1.0F);
+  write_record(stream, ONES);
   ASSERT_TRUE(commit_value_file(stream));
-  EXPECT_EQ(std::string("\x00\x00\x80\x3F", 4), read_file(directory / "values.dat"));
+  EXPECT_EQ(ONES_BYTES, read_file(directory / "values.dat"));
   EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
 }
 
@@ -74,7 +93,7 @@ TEST(ValueFile, AbandonedFileLeavesTheEarlierOneAndNoTemporaryFile) {
   write_file(directory / "values.dat", "earlier");
   ValueFile stream;
   ASSERT_TRUE(open_value_file(stream, directory / "values.dat"));
-  write_value(stream, 1.0F);
+  write_record(stream, ONES);
   abandon_value_file(stream);
   EXPECT_EQ("earlier", read_file(directory / "values.dat"));
   EXPECT_EQ(std::vector<std::string>{"values.dat"}, directory.entries());
