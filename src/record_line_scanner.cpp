@@ -70,6 +70,19 @@ std::uint64_t load_eight(const char* at) {
 
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
 
+// Signs in a table follow no pattern a processor could predict, so they
+// are applied by arithmetic, not by a branch: a mispredicted branch on
+// every number costs more than the rest of its conversion.
+long negated_if(long number, bool negate) {
+  const long mask = -static_cast<long>(negate);
+  return (number ^ mask) - mask;
+}
+
+// `magnitude` (not negative) with its sign bit set when `negative`.
+float with_sign(float magnitude, bool negative) {
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) | std::uint32_t{negative} << 31);
+}
+
 // A nonzero high half in each byte of `word` that is not a digit. A digit
 // is a byte 0x30 to 0x39: its high half is 3, and stays 3 when 6 is added.
 // (A carry out of a byte above 0xF9 can only disturb the bytes after that
@@ -85,14 +98,16 @@ std::uint64_t not_digit_bytes(std::uint64_t word) {
 // that is not.
 int leading_digit_count(std::uint64_t word) {
   const std::uint64_t not_digit = not_digit_bytes(word);
-  return not_digit == 0 ? 8 : std::countr_zero(not_digit) / 8;
+  return std::countr_zero(not_digit) / 8;  // 8 when every byte is a digit
 }
 
-// The value of the first `count` (1 to 8) digits of `word`: the digits are
+// The value of the first `count` (0 to 8) digits of `word`: the digits are
 // moved to the top, with zeros before them, then combined in pairs, fours
-// and eights by three multiplications.
+// and eights by three multiplications. (The move is made in two halves, so
+// that a count of 0, which moves every byte out, is no shift by 64.)
 std::uint64_t leading_digits_value(std::uint64_t word, int count) {
-  std::uint64_t digits = (word - '0' * EVERY_BYTE) << (8 * (8 - count));
+  const int half_move = 4 * (8 - count);
+  std::uint64_t digits = (word - '0' * EVERY_BYTE) << half_move << half_move;
   digits = digits * 10 + (digits >> 8);
   return ((digits & 0x000000FF000000FF) * 0x000F424000000064 +
           ((digits >> 16) & 0x000000FF000000FF) * 0x0000271000000001) >>
@@ -151,27 +166,37 @@ constexpr int USUAL_SHAPE_FRACTION_DIGITS = 7;
 constexpr std::uint64_t FIRST_WORD_DIGITS = 0xFFFFFFFFFFFF00FF;   // d . d d d d d d
 constexpr std::uint64_t SECOND_WORD_DIGITS = 0xFFFF0000FFFFFFFF;  // d d d d E s d d
 
-// Gives the eight digits as the mantissa and the written exponent.
+// The point, the exponent's marker in lower case and its sign, as one
+// number: all the shape's other characters, tested at once.
+constexpr std::uint64_t POINT_AND_PLUS = '.' | 'e' << 8 | '+' << 16;
+constexpr std::uint64_t POINT_AND_MINUS = '.' | 'e' << 8 | '-' << 16;
+constexpr std::uint64_t LOWER_CASE_MARKER = 0x20 << 8;
+
+// Gives the eight digits as the mantissa and the written exponent. The
+// whole shape is tested with one branch, since the characters where other
+// numbers depart from it vary from number to number.
 inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& mantissa, long& exponent) {
-  if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH ||
-      (end - at > static_cast<long>(USUAL_SHAPE_LENGTH) && digit_value(at[USUAL_SHAPE_LENGTH]) <= 9)) {
+  if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH) {
     return false;
   }
   const std::uint64_t first = load_eight(at);
   const std::uint64_t second = load_eight(at + 5);
-  const unsigned marker = static_cast<unsigned>(second >> 32) & 0xFF;
-  const unsigned sign = static_cast<unsigned>(second >> 40) & 0xFF;
-  if ((not_digit_bytes(first) & FIRST_WORD_DIGITS) != 0 ||
-      (not_digit_bytes(second) & SECOND_WORD_DIGITS) != 0 || ((first >> 8) & 0xFF) != '.' ||
-      (marker | 0x20) != 'e' || (sign != '+' && sign != '-')) {
+  const std::uint64_t not_digits =
+      (not_digit_bytes(first) & FIRST_WORD_DIGITS) | (not_digit_bytes(second) & SECOND_WORD_DIGITS);
+  const std::uint64_t punctuation = ((first >> 8) & 0xFF) | ((second >> 24) & 0xFFFF00) | LOWER_CASE_MARKER;
+  const bool negative_exponent = punctuation == POINT_AND_MINUS;
+  if (!((not_digits == 0) & ((punctuation == POINT_AND_PLUS) | negative_exponent))) {
     return false;
+  }
+  if (end - at > static_cast<long>(USUAL_SHAPE_LENGTH) && digit_value(at[USUAL_SHAPE_LENGTH]) <= 9) {
+    return false;  // the exponent has a third digit
   }
   // The eight digits without the point, the last of them from the second word.
   const std::uint64_t digits =
       (first & 0xFF) | ((first >> 8) & 0x00FFFFFFFFFFFF00) | ((second & 0xFF000000) << 32);
   mantissa = leading_digits_value(digits, USUAL_SHAPE_DIGITS);
   const auto written = static_cast<long>(digit_value(at[11]) * 10 + digit_value(at[12]));
-  exponent = sign == '-' ? -written : written;
+  exponent = negated_if(written, negative_exponent);
   return true;
 }
 
@@ -201,14 +226,12 @@ inline bool read_plain_shape(const char* at, const char* end, std::uint64_t& man
   }
   mantissa = leading_digits_value(integer_word, integer_digits) * SMALL_POWERS_OF_TEN[count] +
              leading_digits_value(fraction_word, count);
-  if (count == 8) {
-    const std::uint64_t more_word = load_eight(fraction + 8);
-    const int more = leading_digit_count(more_word);
-    if (more != 0) {
-      mantissa = mantissa * SMALL_POWERS_OF_TEN[more] + leading_digits_value(more_word, more);
-      count += more;
-    }
-  }
+  // A fraction of eight digits or more goes on in the next word, taken
+  // without a branch: fraction lengths vary from number to number.
+  const std::uint64_t more_word = load_eight(fraction + 8);
+  const int more = count == 8 ? leading_digit_count(more_word) : 0;
+  mantissa = mantissa * SMALL_POWERS_OF_TEN[more] + leading_digits_value(more_word, more);
+  count += more;
   const char after = fraction[count];
   if (digit_value(after) <= 9 || is_exponent_marker(after) || integer_digits + count > MANTISSA_DIGITS) {
     return false;
@@ -515,7 +538,7 @@ bool take_common_number(const char*& at, const char* end, float& value) {
              !convert_by_one_operation(mantissa, -fraction_digits, magnitude)) {
     return false;
   }
-  value = negative ? -magnitude : magnitude;
+  value = with_sign(magnitude, negative);
   at = number_end;
   return true;
 }
