@@ -160,6 +160,7 @@ long take_exponent_digits(const char*& at, const char* end) {
 constexpr std::size_t USUAL_SHAPE_LENGTH = 13;  // d.dddddddE+dd
 constexpr int USUAL_SHAPE_DIGITS = 8;
 constexpr int USUAL_SHAPE_FRACTION_DIGITS = 7;
+constexpr std::size_t USUAL_MARKER_POSITION = 9;
 
 // Bytes of each word that must be digits, and where the point and the
 // exponent's marker and sign stand.
@@ -176,7 +177,9 @@ constexpr std::uint64_t LOWER_CASE_MARKER = 0x20 << 8;
 // whole shape is tested with one branch, since the characters where other
 // numbers depart from it vary from number to number.
 inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& mantissa, long& exponent) {
-  if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH) {
+  // Where the marker should stand, most other numbers have a digit or a
+  // separator: they are turned away before the words are taken apart.
+  if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH || (at[USUAL_MARKER_POSITION] | 0x20) != 'e') {
     return false;
   }
   const std::uint64_t first = load_eight(at);
