@@ -95,10 +95,14 @@ std::uint64_t not_digit_bytes(std::uint64_t word) {
 }
 
 // How many of the eight characters in `word` are digits before the first
-// that is not.
+// that is not. Each byte's mark is moved to its low half and a mark put
+// above the last byte, so that the count is never taken of zero: the
+// compiler would test for zero with a branch, and whether eight digits
+// follow varies from number to number.
 int leading_digit_count(std::uint64_t word) {
-  const std::uint64_t not_digit = not_digit_bytes(word);
-  return std::countr_zero(not_digit) / 8;  // 8 when every byte is a digit
+  constexpr std::uint64_t AFTER_THE_LAST_BYTE = std::uint64_t{1} << 63;
+  const std::uint64_t marks = (not_digit_bytes(word) >> 4) | AFTER_THE_LAST_BYTE;
+  return (std::countr_zero(marks) + 1) / 8;
 }
 
 // The value of the first `count` (0 to 8) digits of `word`: the digits are
@@ -232,7 +236,7 @@ inline bool read_plain_shape(const char* at, const char* end, std::uint64_t& man
   // A fraction of eight digits or more goes on in the next word, taken
   // without a branch: fraction lengths vary from number to number.
   const std::uint64_t more_word = load_eight(fraction + 8);
-  const int more = count == 8 ? leading_digit_count(more_word) : 0;
+  const int more = leading_digit_count(more_word) & -static_cast<int>(count == 8);
   mantissa = mantissa * SMALL_POWERS_OF_TEN[more] + leading_digits_value(more_word, more);
   count += more;
   const char after = fraction[count];
@@ -555,14 +559,17 @@ bool take_common_number(const char*& at, const char* end, float& value) {
 std::size_t take_usual_line(const char* const text, const char* const end, ValueRecord& values) {
   const char* at = text;
   for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+    // One to seven digits, counted in one word: index fields change length
+    // every few lines.
     at = skip_spaces(at, end);
-    const char* const digits = at;
-    while (at < end && digit_value(*at) <= 9) {
-      ++at;
-    }
-    if (at == digits || at == end || *at != FIELD_SEPARATOR) {
+    if (end - at < 8) {
       return 0;
     }
+    const int digits = leading_digit_count(load_eight(at));
+    if (digits == 0 || digits == 8 || at[digits] != FIELD_SEPARATOR) {
+      return 0;
+    }
+    at += digits;
   }
   for (int index = 0; index < VALUE_FIELD_COUNT; ++index) {
     at = skip_spaces(at, end);

@@ -286,6 +286,8 @@ const UsualLineCase USUAL_LINE_CASES[] = {
     {"zero_byte_after_a_number", std::string("1 2 3 4 5.5\0 6 7 8 9 10 11 12 13\n", 33) + NEXT_LINE, 0},
     {"tab_separator", "1 2 3 4\t5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"index_field_not_digits", "1 2 x 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
+    {"index_field_of_seven_digits", "1 2 1234567 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 37},
+    {"index_field_of_eight_digits", "1 2 12345678 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"field_without_a_number", "1 2 3 4 5 x 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"text_after_a_number", "1 2 3 4 5 6kg 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"leading_line_feed", "\n" + EXAMPLE_LINE, 0},
