@@ -269,6 +269,7 @@ const std::string PLAIN_LINE =
     " 0.2413817 -0.014383758\n";
 const std::string OTHER_SHAPES_LINE =
     "1 2 3 4 +5 -6 7e1 1e30 .5 5. 1.0000001E-45 " + std::string(40, '9') + " 1.00000005960464477539\n";
+const std::string SEVEN_DIGIT_INDEX_LINE = "1 2 1234567 4 5 6 7 8 9 10 11 12 13\n";
 const std::string NEXT_LINE = "  1   1   3 1 2 3 4 5 6 7 8 9 10\n";
 
 const UsualLineCase USUAL_LINE_CASES[] = {
@@ -286,7 +287,7 @@ const UsualLineCase USUAL_LINE_CASES[] = {
     {"zero_byte_after_a_number", std::string("1 2 3 4 5.5\0 6 7 8 9 10 11 12 13\n", 33) + NEXT_LINE, 0},
     {"tab_separator", "1 2 3 4\t5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"index_field_not_digits", "1 2 x 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
-    {"index_field_of_seven_digits", "1 2 1234567 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 37},
+    {"index_field_of_seven_digits", SEVEN_DIGIT_INDEX_LINE + NEXT_LINE, SEVEN_DIGIT_INDEX_LINE.size()},
     {"index_field_of_eight_digits", "1 2 12345678 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"field_without_a_number", "1 2 3 4 5 x 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"text_after_a_number", "1 2 3 4 5 6kg 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
