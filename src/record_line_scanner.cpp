@@ -157,6 +157,8 @@ long take_exponent_digits(const char*& at, const char* end) {
   return exponent;
 }
 
+bool starts_with_digit(const char* at, const char* end) { return at < end && digit_value(*at) <= 9; }
+
 // The shape that tables written by Fortran's E format hold, as the example
 // does: one digit, a point, seven digits, an exponent of a sign and two
 // digits, as in 8.4147098E-03. Recognised from two overlapping words with
@@ -179,7 +181,8 @@ constexpr std::uint64_t LOWER_CASE_MARKER = 0x20 << 8;
 
 // Gives the eight digits as the mantissa and the written exponent. The
 // whole shape is tested with one branch, since the characters where other
-// numbers depart from it vary from number to number.
+// numbers depart from it vary from number to number. The caller tells
+// whether a third exponent digit follows, which makes it another shape.
 inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& mantissa, long& exponent) {
   // Where the marker should stand, most other numbers have a digit or a
   // separator: they are turned away before the words are taken apart.
@@ -194,9 +197,6 @@ inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& man
   const bool negative_exponent = punctuation == POINT_AND_MINUS;
   if (!((not_digits == 0) & ((punctuation == POINT_AND_PLUS) | negative_exponent))) {
     return false;
-  }
-  if (end - at > static_cast<long>(USUAL_SHAPE_LENGTH) && digit_value(at[USUAL_SHAPE_LENGTH]) <= 9) {
-    return false;  // the exponent has a third digit
   }
   // The eight digits without the point, the last of them from the second word.
   const std::uint64_t digits =
@@ -302,7 +302,7 @@ bool read_decimal(const char* at, const char* line_end, Decimal& decimal) {
   long exponent = 0;
   int fraction_digits = 0;
   const char* number_end = nullptr;
-  if (read_usual_shape(at, end, mantissa, exponent)) {
+  if (read_usual_shape(at, end, mantissa, exponent) && !starts_with_digit(at + USUAL_SHAPE_LENGTH, end)) {
     decimal = {at,       at + USUAL_SHAPE_LENGTH, negative,
                mantissa, USUAL_SHAPE_DIGITS,      USUAL_SHAPE_FRACTION_DIGITS,
                exponent};
@@ -524,7 +524,7 @@ ValueRecord scan_fields(std::string_view line, RecordLineReport* report) {
 
 // A number of the example's shape or a script's plain decimal, its sign
 // included, when one operation converts it: its value, and `at` moved past
-// it.
+// it. The caller makes sure that no digit follows.
 bool take_common_number(const char*& at, const char* end, float& value) {
   if (at == end) {
     return false;

@@ -291,6 +291,7 @@ const UsualLineCase USUAL_LINE_CASES[] = {
     {"index_field_of_eight_digits", "1 2 12345678 4 5 6 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"field_without_a_number", "1 2 3 4 5 x 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"text_after_a_number", "1 2 3 4 5 6kg 7 8 9 10 11 12 13\n" + NEXT_LINE, 0},
+    {"three_digit_exponent", "1 2 3 4 5 6 8.4147098E-035 8 9 10 11 12 13\n" + NEXT_LINE, 0},
     {"leading_line_feed", "\n" + EXAMPLE_LINE, 0},
 };
 
