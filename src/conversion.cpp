@@ -73,7 +73,8 @@ int run_conversion() {
   std::string errors;
   const int status = convert_table(INPUT_PATH, OUTPUT_PATH, errors);
   if (!errors.empty()) {
-    static_cast<void>(host::write_all(host::standard_error(), errors.data(), errors.size()));
+    errors.pop_back();  // the line feed: the host ends the line its own way
+    host::write_error_line(errors);
   }
   return status;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace host {
@@ -33,10 +34,12 @@ struct FileIdentity {
 };
 
 std::error_code open_for_reading(const std::filesystem::path& path, File& file);
-// The process's standard input, for reading, and standard error, for
-// writing; not the caller's to close.
+// The process's standard input, for reading; not the caller's to close.
 File standard_input();
-File standard_error();
+// Writes one line of text to standard error, ended as the host ends lines
+// of text (a carriage return and a line feed on Windows). A failure to
+// report is not reported.
+void write_error_line(std::string_view line);
 // Reads what the file has ready, at most `capacity` bytes; `count` is 0 only
 // at the end of the file.
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count);

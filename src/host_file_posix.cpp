@@ -61,7 +61,10 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
 
 File standard_input() { return {STDIN_FILENO, false}; }
 
-File standard_error() { return {STDERR_FILENO, false}; }
+void write_error_line(std::string_view line) {
+  const std::string text = std::string(line) + '\n';
+  static_cast<void>(write_all({STDERR_FILENO, false}, text.data(), text.size()));
+}
 
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
   InjectedFault fault;

@@ -104,7 +104,10 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
 
 File standard_input() { return {::GetStdHandle(STD_INPUT_HANDLE), false}; }
 
-File standard_error() { return {::GetStdHandle(STD_ERROR_HANDLE), false}; }
+void write_error_line(std::string_view line) {
+  const std::string text = std::string(line) + "\r\n";
+  static_cast<void>(write_all({::GetStdHandle(STD_ERROR_HANDLE), false}, text.data(), text.size()));
+}
 
 std::error_code read_some(File file, char* buffer, std::size_t capacity, std::size_t& count) {
   InjectedFault fault;
