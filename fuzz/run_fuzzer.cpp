@@ -1,7 +1,7 @@
-// Any bytes as the input table: the run must complete with a full value file,
-// and writing each line feed as carriage return and line feed must not change
-// it. The checker must read the same table to its end without a failure, and
-// the fixer must leave a table it has fixed as it is.
+// Any bytes as the input table: the run must complete with the value file
+// that the literal reference run makes of them, and writing each line feed as carriage return and line feed
+// must not change it. The checker must read the same table to its end without a failure, and the fixer must
+// leave a table it has fixed as it is.
 #include <unistd.h>
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "conversion.hpp"
+#include "reference_scanner.hpp"
 #include "table_check.hpp"
 #include "table_fix.hpp"
 
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (status != 0) fail("the run failed");
   if (output.size() != OUTPUT_SIZE) fail("the value file has the wrong size");
+  if (output != reference::convert(input)) fail("the value file differs from the reference run's");
   std::ostringstream report;
   std::ostringstream errors;
   const int check_status = check_table({work_directory() / "garvo_data.txt", 0}, report, errors);

@@ -56,7 +56,8 @@ std::error_code identify(File file, FileIdentity& identity);
 std::error_code identify(const std::filesystem::path& path, FileIdentity& identity);
 
 // Creates a new file for reading and writing, failing if the name exists;
-// never follows a link that is already there.
+// never follows a link that is already there. An interrupt removes it from
+// that moment on, as remove_on_interrupt.
 std::error_code create_exclusive(const std::filesystem::path& path, File& file);
 // Creates a file with no name in `directory`, for reading and writing: it
 // vanishes with the process unless give_name names it. Fails where the host

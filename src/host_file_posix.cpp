@@ -134,15 +134,38 @@ std::error_code identify(const std::filesystem::path& path, FileIdentity& identi
   });
 }
 
-// New files get 0666 less the umask: the permissions any newly created file gets.
-std::error_code create_exclusive(const std::filesystem::path& path, File& file) {
-  return call_host(Call::create_exclusive, {&file, &path},
-                   [&] { return open_file(path, O_RDWR | O_CREAT | O_EXCL, file); });
+// Makes the file named `path` by `make_file` with interrupts held back, and
+// arms its removal when it is made: no interrupt can fall between the
+// name's making and its removal being armed.
+template <class MakeFile>
+std::error_code named_with_removal_armed(const std::filesystem::path& path, MakeFile make_file) {
+  sigset_t interrupts;
+  sigset_t previous;
+  sigemptyset(&interrupts);
+  for (const int signal_number : INTERRUPTS) {
+    sigaddset(&interrupts, signal_number);
+  }
+  ::sigprocmask(SIG_BLOCK, &interrupts, &previous);
+  const std::error_code error = make_file();
+  if (!error) {
+    remove_on_interrupt(path);
+  }
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  return error;
 }
 
+// New files get 0666 less the umask: the permissions any newly created file gets.
+std::error_code create_exclusive(const std::filesystem::path& path, File& file) {
+  return call_host(Call::create_exclusive, {&file, &path}, [&] {
+    return named_with_removal_armed(path, [&] { return open_file(path, O_RDWR | O_CREAT | O_EXCL, file); });
+  });
+}
+
+// GARVO_WITHOUT_UNNAMED_FILES builds the program as it runs on a host or file
+// system that refuses such files, so that tests can run that path too.
 std::error_code create_unnamed(const std::filesystem::path& directory, File& file) {
   return call_host(Call::create_unnamed, {&file, &directory}, [&] {
-#ifdef O_TMPFILE
+#if defined(O_TMPFILE) && !defined(GARVO_WITHOUT_UNNAMED_FILES)
     return open_file(directory.empty() ? "." : directory, O_RDWR | O_TMPFILE, file);
 #else
     return std::make_error_code(std::errc::operation_not_supported);
@@ -151,25 +174,13 @@ std::error_code create_unnamed(const std::filesystem::path& directory, File& fil
 }
 
 // Linking the open file by its /proc name needs no privilege, where linking
-// it by its descriptor (AT_EMPTY_PATH) does. Interrupts wait meanwhile, so
-// that none falls between the name's making and its removal being armed.
+// it by its descriptor (AT_EMPTY_PATH) does.
 std::error_code give_name(File file, const std::filesystem::path& path) {
   return call_host(Call::give_name, {&file, nullptr, &path}, [&] {
     const std::string open_name = "/proc/self/fd/" + std::to_string(file.handle);
-    sigset_t interrupts;
-    sigset_t previous;
-    sigemptyset(&interrupts);
-    for (const int signal_number : INTERRUPTS) {
-      sigaddset(&interrupts, signal_number);
-    }
-    ::sigprocmask(SIG_BLOCK, &interrupts, &previous);
-    const std::error_code error =
-        result_of(::linkat(AT_FDCWD, open_name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
-    if (!error) {
-      remove_on_interrupt(path);
-    }
-    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-    return error;
+    return named_with_removal_armed(path, [&] {
+      return result_of(::linkat(AT_FDCWD, open_name.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+    });
   });
 }
 

@@ -176,9 +176,16 @@ std::error_code identify(const std::filesystem::path& path, FileIdentity& identi
   return error;
 }
 
+// The console's interrupts reach the program on a thread of their own, so
+// they cannot be held back: the removal is armed at once.
 std::error_code create_exclusive(const std::filesystem::path& path, File& file) {
-  return call_host(Call::create_exclusive, {&file, &path},
-                   [&] { return open_file(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file); });
+  return call_host(Call::create_exclusive, {&file, &path}, [&] {
+    const std::error_code error = open_file(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, file);
+    if (!error) {
+      remove_on_interrupt(path);
+    }
+    return error;
+  });
 }
 
 // Windows has no file without a name: the caller takes a named one.

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int TEMPORARY_NAME_ATTEMPTS = 100;
+// Another run may replace the value file while this one opens it.
+constexpr int REACH_ATTEMPTS = 10;
 
 class ValueFileErrors : public std::error_category {
  public:
@@ -62,7 +64,8 @@ std::error_code reach_target(ValueFile& stream) {
 }
 
 // Tries `make_file` with fresh temporary names beside `beside` until one is
-// free; an interrupt then removes the file of that name.
+// free. The host module has an interrupt remove the file of that name from
+// the moment it is made.
 template <class MakeFile>
 std::error_code under_fresh_name(ValueFile& stream, const std::filesystem::path& beside, MakeFile make_file) {
   std::random_device random;
@@ -71,7 +74,6 @@ std::error_code under_fresh_name(ValueFile& stream, const std::filesystem::path&
     stream.temporary_path = temporary_path_for(beside, random);
     error = make_file(stream.temporary_path);
     if (!error) {
-      host::remove_on_interrupt(stream.temporary_path);
       return {};
     }
     if (error != std::errc::file_exists) {
@@ -251,7 +253,16 @@ std::error_code copy_into_target(ValueFile& stream) {
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path) {
   host::watch_interrupts();
   stream.path = path;
-  std::error_code error = reach_target(stream);
+  std::error_code error;
+  for (int attempt = 1; attempt <= REACH_ATTEMPTS; ++attempt) {
+    error = reach_target(stream);
+    if (error != changed_while_opening()) {
+      break;
+    }
+    // A file replaced under its name in the meantime: the name is reached anew.
+    host::release(stream.target_file);
+    stream.earlier.reset();
+  }
   if (!error) {
     error = open_temporary(stream);
   }

@@ -1,9 +1,13 @@
 // Runs of the built program at the same time: in one directory, and on one
 // value file with two names (hard links), updated in place. Each run ends
-// well, the value file is one run's whole output, and nothing is left.
+// well, the value file is one run's whole output, and nothing is left. Each
+// test knows the runs overlap: the later run starts only once the earlier
+// one is seen to hold its file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,15 +19,16 @@
 namespace {
 
 using garvo_test::numbered_lines;
+using garvo_test::PausingWriter;
 using garvo_test::ProgramResult;
 using garvo_test::read_file;
 using garvo_test::run_converter;
+using garvo_test::same_bytes;
 using garvo_test::start_converter;
 using garvo_test::TemporaryDirectory;
 using garvo_test::wait_for_converter;
 using garvo_test::write_file;
 
-constexpr int ROUNDS = 10;
 const std::string EARLIER_OUTPUT = "earlier value file";
 
 std::string converted(const std::string& table) {
@@ -33,33 +38,42 @@ std::string converted(const std::string& table) {
   return read_file(directory / "garvo_data.dat");
 }
 
-// Starts a run in each directory given, all at once, and waits for them all.
-std::vector<ProgramResult> run_at_once(const std::vector<const TemporaryDirectory*>& directories) {
-  std::vector<garvo_test::RunningProgram> running;
-  for (std::size_t k = 0; k < directories.size(); ++k) {
-    running.push_back(start_converter(*directories[k], {.run_name = "-run" + std::to_string(k)}));
-  }
-  std::vector<ProgramResult> results;
-  for (const auto& program : running) {
-    results.push_back(wait_for_converter(program));
-  }
-  return results;
+// The first run reads its table from a pipe and is held in the middle of
+// it, its value file opened and half its values written; the second run,
+// on another table, starts and ends meanwhile. Each replaces the file
+// whole: first with the second run's values, then with the first's.
+TEST(Concurrency, RunsInOneDirectoryEachReplaceTheFileWhole) {
+  const std::string first_table = numbered_lines(0, RECORD_COUNT / 2);
+  const std::string second_table = numbered_lines(RECORD_COUNT, RECORD_COUNT);
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
+  ASSERT_EQ(0, ::mkfifo((directory / "garvo_data.txt").c_str(), 0600));
+  PausingWriter writer(directory / "garvo_data.txt", first_table);
+  const auto first = start_converter(directory, {.run_name = "-first"});
+  // Sent through a pipe that holds far less: the first run is reading it,
+  // so it has opened its value file.
+  writer.wait_until_sent();
+  write_file(directory / "second.txt", second_table);
+  std::filesystem::rename(directory / "second.txt", directory / "garvo_data.txt");
+  const ProgramResult second_result = run_converter(directory, {.run_name = "-second"});
+  EXPECT_EQ(0, second_result.status) << second_result.standard_error;
+  EXPECT_TRUE(same_bytes(converted(second_table), read_file(directory / "garvo_data.dat")));
+  writer.release();
+  const ProgramResult first_result = wait_for_converter(first);
+  EXPECT_EQ(0, first_result.status) << first_result.standard_error;
+  EXPECT_TRUE(same_bytes(converted(first_table), read_file(directory / "garvo_data.dat")));
+  EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
 }
 
-TEST(Concurrency, RunsInOneDirectoryEachReplaceTheFileWhole) {
-  const std::string table = numbered_lines(0, RECORD_COUNT);
-  const std::string expected = converted(table);
-  for (int round = 0; round < ROUNDS; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    TemporaryDirectory directory;
-    write_file(directory / "garvo_data.txt", table);
-    write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
-    for (const ProgramResult& result : run_at_once({&directory, &directory})) {
-      EXPECT_EQ(0, result.status) << result.standard_error;
+// Whether the trace shows a lock call that has returned.
+bool lock_taken(const std::filesystem::path& trace) {
+  std::ifstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("flock(") && line.find(" = 0") != std::string::npos) {
+      return true;
     }
-    EXPECT_TRUE(read_file(directory / "garvo_data.dat") == expected);
-    EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
   }
+  return false;
 }
 
 // Two directories share one value file through hard links, each with its
@@ -80,12 +94,19 @@ TEST(Concurrency, InPlaceUpdateWaitsForTheOneUnderWay) {
   std::filesystem::create_hard_link(first / "garvo_data.dat", second / "garvo_data.dat");
   // The values go to the temporary file in 21 writes, then into the value
   // file in 21 more: from the 22nd on, each waits 50 ms.
+  const auto trace = first.path().parent_path() / (first.path().filename().string() + ".trace");
   const auto slowed =
-      start_converter(first, {.launcher = {"strace", "-qq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                                           "inject=write:delay_enter=50000:when=22+"}});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      start_converter(first, {.launcher = {"strace", "-qq", "-o", trace.string(), "-e", "trace=write,flock",
+                                           "-e", "inject=write:delay_enter=50000:when=22+"}});
+  // The second run starts once the first holds the lock, and so is copying.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!lock_taken(trace) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(lock_taken(trace)) << "the first run never took its lock";
   const ProgramResult second_result = run_converter(second);
   const ProgramResult first_result = wait_for_converter(slowed);
+  std::filesystem::remove(trace);
   EXPECT_EQ(0, first_result.status) << first_result.standard_error;
   EXPECT_EQ(0, second_result.status) << second_result.standard_error;
   const std::string output = read_file(first / "garvo_data.dat");

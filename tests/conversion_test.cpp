@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_scanner.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -166,6 +167,38 @@ TEST_P(RecordLineBoundaries, GiveTheseRecords) {
 
 INSTANTIATE_TEST_SUITE_P(Run, RecordLineBoundaries, testing::ValuesIn(BOUNDARY_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line of the usual form, the line feed straight after its last number,
+// whose read comes to `read_length` characters, line feed included: read
+// whole up to 1,023, cut before its line feed from 1,024 on. Spaces before
+// the index fields make up the length.
+std::string usual_line_read_as(std::size_t read_length, bool first_line, const std::string& number) {
+  std::string fields = "1 1 2";
+  for (int k = 0; k < VALUE_FIELD_COUNT; ++k) {
+    fields += " " + number;
+  }
+  const std::size_t line_length = read_length + (first_line ? 0 : DISCARD_COUNT);
+  return std::string(line_length - fields.size() - 1, ' ') + fields + "\n";
+}
+
+TEST(Conversion, UsualLinesAroundTheReadLimitGiveTheReferenceRecords) {
+  // The example's shape and a script's plain decimal. A cut shows in the
+  // last number, which loses its last digit, or in where the next line's
+  // read begins.
+  for (const std::string number : {"-1.8702849E+01", "123.45678901234567"}) {
+    for (std::size_t read_length = 1021; read_length <= 1025; ++read_length) {
+      for (const bool first_line : {true, false}) {
+        SCOPED_TRACE(number + ", a read of " + std::to_string(read_length) + " characters, " +
+                     (first_line ? "first line" : "later line"));
+        const std::string table = (first_line ? "" : numbered_line(0)) +
+                                  usual_line_read_as(read_length, first_line, number) + PROBE + PROBE;
+        const RunResult result = convert_text(table);
+        ASSERT_EQ(0, result.status) << result.errors;
+        EXPECT_TRUE(same_bytes(reference::convert(table), result.output));
+      }
+    }
+  }
+}
 
 TEST(Conversion, FullTableGivesOneRecordPerLineInOrder) {
   const RunResult result = convert_text(numbered_lines(0, RECORD_COUNT));

@@ -1,12 +1,15 @@
 // Every finite binary32 value, written as its shortest text and as %.8E,
 // must read back to exactly its own bits. Tens of minutes of CPU: run by hand
-// or with `ctest -L exhaustive`, never in the default test run.
+// or with `ctest -L exhaustive`, never in the default test run. Given a
+// stride N, it checks every Nth bit pattern only: the sample the default
+// test run takes.
 #include <bit>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -61,12 +64,20 @@ Tally check(std::uint64_t first, std::uint64_t stride) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::uint64_t stride = 1;
+  if (argc > 2 ||
+      (argc == 2 &&
+       (std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), stride).ec != std::errc{} || stride == 0))) {
+    std::fprintf(stderr, "usage: exhaustive_number_check [STRIDE]\n");
+    return 2;
+  }
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
   std::vector<Tally> tallies(threads);
   std::vector<std::thread> workers;
   for (unsigned k = 0; k < threads; ++k) {
-    workers.emplace_back([&tallies, k, threads] { tallies[k] = check(k, threads); });
+    workers.emplace_back(
+        [&tallies, k, threads, stride] { tallies[k] = check(k * stride, threads * stride); });
   }
   Tally total;
   for (unsigned k = 0; k < threads; ++k) {

@@ -2,6 +2,8 @@
 // the run, with one line naming the right file, the earlier value file as it
 // was and no temporary file left, or was not needed (a short count, or a call
 // the run has a fallback for) and the run completes with the right values.
+// Once an update in place has begun to copy its values in, a failure leaves
+// them copied up to where it struck and the earlier file's bytes after.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 namespace {
 
 using garvo_test::numbered_lines;
+using garvo_test::partly_copied;
 using garvo_test::read_file;
 using garvo_test::same_bytes;
 using garvo_test::TemporaryDirectory;
@@ -156,7 +159,10 @@ TEST_P(HostFault, EveryCallFailedInTurnKeepsThePromise) {
           << outcome.errors;
       if (index < new_file_from) {
         EXPECT_EQ(EARLIER_OUTPUT, outcome.output);
-      } else if (!in_place) {
+      } else if (in_place) {
+        EXPECT_TRUE(partly_copied(outcome.output, EARLIER_OUTPUT, expected.output))
+            << "value file of " << outcome.output.size() << " bytes";
+      } else {
         EXPECT_TRUE(same_bytes(expected.output, outcome.output));
       }
     }

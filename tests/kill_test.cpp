@@ -2,7 +2,9 @@
 // or a power-off of the process would end it, and interrupted (SIGTERM) at
 // each: whatever the moment, the value file is the earlier one or the whole
 // new one, and a temporary file is left behind at no more than two of the
-// kill points. Uses strace to stop the program as a call starts; Linux only.
+// kill points; where the temporary file has a name from the start, by a
+// kill only, never by an interrupt. Uses strace to stop the program as a
+// call starts; Linux only.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -20,6 +22,7 @@
 namespace {
 
 using garvo_test::numbered_lines;
+using garvo_test::partly_copied;
 using garvo_test::ProgramOptions;
 using garvo_test::ProgramResult;
 using garvo_test::read_file;
@@ -36,8 +39,10 @@ const std::string TABLE = numbered_lines(0, 2000);
 struct Workplace {
   TemporaryDirectory directory;
   TemporaryDirectory temporary;
-  ProgramOptions options(std::vector<std::string> launcher) const {
-    return {.launcher = std::move(launcher), .temporary_directory = temporary.path()};
+  ProgramOptions options(std::vector<std::string> launcher, std::string program) const {
+    return {.launcher = std::move(launcher),
+            .temporary_directory = temporary.path(),
+            .program = std::move(program)};
   }
   // The names beyond those the scenario made.
   std::vector<std::string> left_behind(const std::vector<std::string>& expected) const {
@@ -58,6 +63,10 @@ struct Scenario {
   const char* name;
   bool in_place;
   std::vector<std::string> names;  // what the directory holds before the run
+  // Built without files that have no name: a kill may leave the named
+  // temporary file from the moment it is made.
+  bool named_temporary = false;
+  std::string program() const { return named_temporary ? GARVO_CONVERT_NAMED_TEMPORARY_PATH : ""; }
 };
 
 void prepare(const Workplace& place, const Scenario& scenario) {
@@ -71,6 +80,7 @@ void prepare(const Workplace& place, const Scenario& scenario) {
 const Scenario SCENARIOS[] = {
     {"replaced", false, {"garvo_data.dat", "garvo_data.txt"}},
     {"updated_in_place", true, {"garvo_data.dat", "garvo_data.txt", "other_name.dat"}},
+    {"replaced_through_a_named_temporary_file", false, {"garvo_data.dat", "garvo_data.txt"}, true},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -81,8 +91,8 @@ std::vector<std::string> system_calls_of_a_run(const Scenario& scenario, std::st
   prepare(place, scenario);
   const auto trace =
       place.temporary.path().parent_path() / (place.temporary.path().filename().string() + ".trace");
-  const ProgramResult result =
-      run_converter(place.directory, {.launcher = {"strace", "-qq", "-o", trace.string()}});
+  const ProgramResult result = run_converter(
+      place.directory, {.launcher = {"strace", "-qq", "-o", trace.string()}, .program = scenario.program()});
   EXPECT_EQ(0, result.status) << result.standard_error;
   new_output = read_file(place.directory / "garvo_data.dat");
   std::vector<std::string> calls;
@@ -105,16 +115,6 @@ std::size_t last_index(const std::vector<std::string>& calls, const std::string&
   return found == calls.rend() ? calls.size() : static_cast<std::size_t>(calls.rend() - found - 1);
 }
 
-// The new values up to some byte and the earlier file's after it: what an
-// update in place leaves when it is stopped while it copies.
-bool partly_copied(const std::string& file, const std::string& earlier, const std::string& values) {
-  std::size_t common = 0;
-  while (common < file.size() && common < values.size() && file[common] == values[common]) {
-    ++common;
-  }
-  return file == values.substr(0, common) + (common < earlier.size() ? earlier.substr(common) : "");
-}
-
 class KillAtEverySystemCall : public testing::TestWithParam<Scenario> {
  protected:
   void SetUp() override {
@@ -130,6 +130,11 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
   std::string new_output;
   const std::vector<std::string> calls = system_calls_of_a_run(scenario, new_output);
   ASSERT_EQ(1'351'680U, new_output.size());
+  // A trace that strace did not write, or that was read wrong, would give
+  // no kill points at all: it must hold the calls that make the file durable.
+  ASSERT_LT(first_index(calls, "fsync"), calls.size()) << calls.size() << " calls traced";
+  ASSERT_LT(first_index(calls, scenario.in_place ? "flock" : "rename"), calls.size())
+      << calls.size() << " calls traced";
   // In place, the values are copied into the file between taking its lock
   // and syncing it: the one stretch where it may hold a mix.
   const std::size_t copy_from = first_index(calls, "flock");
@@ -150,9 +155,10 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
       Workplace place;
       prepare(place, scenario);
       const ProgramResult result = run_converter(
-          place.directory, place.options({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
-                                          "inject=" + call + ":signal=" + signal_name +
-                                              ":when=" + std::to_string(occurrence)}));
+          place.directory,
+          place.options({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                         "inject=" + call + ":signal=" + signal_name + ":when=" + std::to_string(occurrence)},
+                        scenario.program()));
       ++kill_points;
       // A caught interrupt is handled as the call returns: exit_group never does.
       const bool completed = std::string(signal_name) == "TERM" && call == "exit_group";
@@ -173,9 +179,12 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
         ++leaving_files;
         EXPECT_FALSE(scenario.in_place) << left.front();
         EXPECT_STREQ("KILL", signal_name) << "an interrupt leaves " << left.front();
+        EXPECT_TRUE(left.size() == 1 && left.front().starts_with("garvo_data.dat.tmp-")) << left.front();
       }
     }
-    EXPECT_LE(leaving_files, 2);
+    if (!scenario.named_temporary) {
+      EXPECT_LE(leaving_files, 2);
+    }
     EXPECT_EQ(0, torn);
     std::cout << scenario.name << ", SIG" << signal_name << ": " << kill_points << " kill points, " << torn
               << " torn, " << mixed << " mixed while copying in place, " << leaving_files

@@ -1,10 +1,13 @@
 // A simulated power cut after every host call of a run that replaces the
-// value file. A test layer follows the calls and, after each, builds every
-// state of the directory that a power cut could leave: writes not yet synced
-// lost, kept, or kept up to a 512-byte sector; creations, links, renames and
-// removals not yet made durable by a directory sync undone, in any mix. In
-// each, garvo_data.dat must hold the earlier file or the whole new one, and
-// once the run has reported success, only the new one.
+// value file, or updates it in place. A test layer follows the calls and,
+// after each, builds every state of the directory that a power cut could
+// leave: writes and truncations not yet synced lost, kept, or (writes) kept
+// up to a 512-byte sector; creations, links, renames and removals not yet
+// made durable by a sync of their own directory undone, in any mix. In each,
+// garvo_data.dat must hold the earlier file or the whole new one (in place,
+// while the values are copied in, the new values up to some byte and the
+// earlier file's after), and once the run has reported success, only the
+// new one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,13 +29,14 @@ using garvo_test::numbered_lines;
 using garvo_test::TemporaryDirectory;
 using garvo_test::write_file;
 
-const std::string EARLIER_OUTPUT = "earlier value file";
 constexpr std::size_t SECTOR_SIZE = 512;
 using FileId = int;
 
+// A write of `bytes` at `offset`, or a truncation to `truncated_to`.
 struct PendingWrite {
   std::uint64_t offset;
   std::string bytes;
+  std::optional<std::uint64_t> truncated_to{};
 };
 
 // One file as the disk has it and as the process sees it.
@@ -52,9 +56,14 @@ struct DirectoryChange {
 // would find them.
 class DiskModel {
  public:
-  DiskModel(const std::filesystem::path& directory, const std::string& earlier) : directory_(directory) {
+  // `names` all name the earlier file.
+  DiskModel(const std::filesystem::path& directory, const std::string& earlier,
+            const std::vector<std::string>& names)
+      : directory_(directory) {
     files_.push_back({earlier, earlier, {}});
-    durable_names_["garvo_data.dat"] = 0;
+    for (const auto& name : names) {
+      durable_names_[name] = 0;
+    }
     current_names_ = durable_names_;
   }
 
@@ -102,6 +111,19 @@ class DiskModel {
           found->second.offset += details.size;
         }
         break;
+      case host::Call::truncate:
+        if (auto found = open_.find(details.file->handle); found != open_.end()) {
+          ModelFile& file = files_[found->second.file];
+          PendingWrite truncation{0, {}, details.size};
+          overlay(file.current, truncation);
+          file.pending.push_back(std::move(truncation));
+        }
+        break;
+      case host::Call::rewind:
+        if (auto found = open_.find(details.file->handle); found != open_.end()) {
+          found->second.offset = 0;
+        }
+        break;
       case host::Call::sync:
         if (auto found = open_.find(details.file->handle); found != open_.end()) {
           ModelFile& file = files_[found->second.file];
@@ -110,8 +132,11 @@ class DiskModel {
         }
         break;
       case host::Call::sync_directory:
-        durable_names_ = current_names_;
-        pending_changes_.clear();
+        // Only a sync of the directory itself makes its names durable.
+        if (std::filesystem::weakly_canonical(details.path->empty() ? "." : *details.path) == directory_) {
+          durable_names_ = current_names_;
+          pending_changes_.clear();
+        }
         break;
       case host::Call::close:
         open_.erase(details.file->handle);
@@ -178,6 +203,10 @@ class DiskModel {
   }
 
   static void overlay(std::string& contents, const PendingWrite& write) {
+    if (write.truncated_to) {
+      contents.resize(*write.truncated_to);
+      return;
+    }
     if (contents.size() < write.offset + write.bytes.size()) {
       contents.resize(write.offset + write.bytes.size());
     }
@@ -186,6 +215,9 @@ class DiskModel {
 
   // The write cut back to the last sector boundary it reaches.
   static PendingWrite torn(const PendingWrite& write) {
+    if (write.truncated_to) {
+      return write;
+    }
     const std::uint64_t end = (write.offset + write.bytes.size()) / SECTOR_SIZE * SECTOR_SIZE;
     return {write.offset, write.bytes.substr(0, end > write.offset ? end - write.offset : 0)};
   }
@@ -224,6 +256,7 @@ struct CutCount {
   int steps = 0;
   long states = 0;
   long torn = 0;                // neither the earlier file nor the new one
+  long mixed = 0;               // in place: the new values up to some byte, the earlier file's after
   long lost_after_success = 0;  // not the new file although the run had said it was done
 };
 
@@ -252,52 +285,83 @@ bool refuse_unnamed_files(host::Call call, host::InjectedFault& fault) {
   return call == host::Call::create_unnamed;
 }
 
-// Where the host makes unnamed files, and where it does not (a named
-// temporary file from the start, as on Windows and some file systems).
-class PowerCut : public testing::TestWithParam<bool> {};
+struct Scenario {
+  const char* name;
+  bool unnamed_refused;  // a named temporary file from the start, as on Windows and some file systems
+  bool in_place;         // the value file has a second name, and is updated in place
+};
+
+const Scenario SCENARIOS[] = {
+    {"unnamed_temporary_file", false, false},
+    {"named_temporary_file", true, false},
+    {"updated_in_place", false, true},
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+std::string converted(const std::string& table) {
+  TemporaryDirectory clean;
+  write_file(clean / "garvo_data.txt", table);
+  std::string errors;
+  EXPECT_EQ(0, convert_table(clean / "garvo_data.txt", clean / "garvo_data.dat", errors));
+  return garvo_test::read_file(clean / "garvo_data.dat");
+}
+
+class PowerCut : public testing::TestWithParam<Scenario> {};
 
 TEST_P(PowerCut, AfterEveryCallTheValueFileIsTheEarlierOrTheWholeNewOne) {
-  const bool unnamed_refused = GetParam();
-  TemporaryDirectory directory;
-  write_file(directory / "garvo_data.txt", numbered_lines(0, 2000));
-  write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
-  const std::string new_output = [] {
-    TemporaryDirectory clean;
-    write_file(clean / "garvo_data.txt", numbered_lines(0, 2000));
-    std::string errors;
-    EXPECT_EQ(0, convert_table(clean / "garvo_data.txt", clean / "garvo_data.dat", errors));
-    return garvo_test::read_file(clean / "garvo_data.dat");
-  }();
+  const Scenario& scenario = GetParam();
+  const std::string table = numbered_lines(0, 2000);
+  const std::string new_output = converted(table);
   ASSERT_EQ(1'351'680U, new_output.size());
+  // In place, an earlier file longer than the new one must be cut to size.
+  const std::string earlier =
+      scenario.in_place ? std::string(new_output.size() + 4096, 'e') : std::string("earlier value file");
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", table);
+  write_file(directory / "garvo_data.dat", earlier);
+  std::vector<std::string> names = {"garvo_data.dat"};
+  if (scenario.in_place) {
+    std::filesystem::create_hard_link(directory / "garvo_data.dat", directory / "other_name.dat");
+    names.push_back("other_name.dat");
+  }
 
-  DiskModel model(std::filesystem::canonical(directory.path()), EARLIER_OUTPUT);
+  DiskModel model(std::filesystem::canonical(directory.path()), earlier, names);
   CutCount count;
   const auto check_every_state = [&](bool run_done) {
     ++count.steps;
     model.each_state_after_a_cut([&](const std::optional<std::string>& value_file) {
       ++count.states;
       const bool is_new = value_file == new_output;
-      if (!is_new && value_file != EARLIER_OUTPUT) {
-        ++count.torn;
+      if (!is_new && value_file != earlier) {
+        const bool mixed =
+            scenario.in_place && value_file && garvo_test::partly_copied(*value_file, earlier, new_output);
+        ++(mixed ? count.mixed : count.torn);
+        if (mixed && run_done) {
+          ++count.lost_after_success;
+        }
       } else if (!is_new && run_done) {
         ++count.lost_after_success;
       }
     });
   };
-  host::set_fault_injector(unnamed_refused ? refuse_unnamed_files : nullptr);
+  host::set_fault_injector(scenario.unnamed_refused ? refuse_unnamed_files : nullptr);
   const int status = run_followed(directory, model, [&] { check_every_state(false); });
   host::set_fault_injector(nullptr);
   ASSERT_EQ(0, status);
   check_every_state(true);
   std::cout << count.steps << " steps, " << count.states << " power-cut states, " << count.torn << " torn, "
-            << count.lost_after_success << " losing the new file after the run said it was done\n";
+            << count.mixed << " mixed while copying in place, " << count.lost_after_success
+            << " losing the new file after the run said it was done\n";
   EXPECT_EQ(0, count.torn);
   EXPECT_EQ(0, count.lost_after_success);
   EXPECT_GT(count.states, count.steps);  // the model saw the run's writes and names
+  if (scenario.in_place) {
+    EXPECT_GT(count.mixed, 0);  // the model saw the values copied in
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Replacement, PowerCut, testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "named_temporary_file" : "unnamed_temporary_file");
-});
+INSTANTIATE_TEST_SUITE_P(Replacement, PowerCut, testing::ValuesIn(SCENARIOS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #endif
 
 #include <filesystem>
@@ -255,6 +259,55 @@ inline ProgramResult wait_for_converter(const RunningProgram& running) {
 inline ProgramResult run_converter(const TemporaryDirectory& directory, const ProgramOptions& options = {}) {
   return wait_for_converter(start_converter(directory, options));
 }
+
+// Writes `text` into the named pipe, then holds it open without writing
+// until released, as a producer that pauses would.
+class PausingWriter {
+ public:
+  PausingWriter(std::filesystem::path pipe, std::string text)
+      : thread_([this, pipe = std::move(pipe), text = std::move(text)] {
+          const int descriptor = ::open(pipe.c_str(), O_WRONLY);
+          if (descriptor < 0) {
+            return;
+          }
+          const bool complete =
+              ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+          std::unique_lock lock(mutex_);
+          sent_ = complete;
+          sent_or_released_.notify_all();
+          sent_or_released_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+          released_ = true;
+          ::close(descriptor);
+        }) {}
+  ~PausingWriter() {
+    release();
+    thread_.join();
+  }
+  PausingWriter(const PausingWriter&) = delete;
+  PausingWriter& operator=(const PausingWriter&) = delete;
+
+  // Whether the writer still holds the pipe, having sent everything.
+  bool holding() {
+    std::unique_lock lock(mutex_);
+    return sent_ && !released_;
+  }
+  void wait_until_sent() {
+    std::unique_lock lock(mutex_);
+    sent_or_released_.wait(lock, [this] { return sent_ || released_; });
+  }
+  void release() {
+    std::unique_lock lock(mutex_);
+    released_ = true;
+    sent_or_released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable sent_or_released_;
+  bool sent_ = false;
+  bool released_ = false;
+  std::thread thread_;
+};
 
 // Whether strace can start the program and inject faults and signals into
 // its calls: it must be installed, and the program must run natively and

@@ -19,12 +19,14 @@
 #include <thread>
 
 #include "conversion.hpp"
+#include "host_file.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
 
 namespace {
 
 using garvo_test::numbered_lines;
+using garvo_test::PausingWriter;
 using garvo_test::ProgramOptions;
 using garvo_test::ProgramResult;
 using garvo_test::read_file;
@@ -196,55 +198,6 @@ TEST(Replacement, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
   EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
 }
 
-// Writes `text` into the named pipe, then holds it open without writing
-// until released, as a producer that pauses would.
-class PausingWriter {
- public:
-  PausingWriter(std::filesystem::path pipe, std::string text)
-      : thread_([this, pipe = std::move(pipe), text = std::move(text)] {
-          const int descriptor = ::open(pipe.c_str(), O_WRONLY);
-          if (descriptor < 0) {
-            return;
-          }
-          const bool complete =
-              ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-          std::unique_lock lock(mutex_);
-          sent_ = complete;
-          sent_or_released_.notify_all();
-          sent_or_released_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
-          released_ = true;
-          ::close(descriptor);
-        }) {}
-  ~PausingWriter() {
-    release();
-    thread_.join();
-  }
-  PausingWriter(const PausingWriter&) = delete;
-  PausingWriter& operator=(const PausingWriter&) = delete;
-
-  // Whether the writer still holds the pipe, having sent everything.
-  bool holding() {
-    std::unique_lock lock(mutex_);
-    return sent_ && !released_;
-  }
-  void wait_until_sent() {
-    std::unique_lock lock(mutex_);
-    sent_or_released_.wait(lock, [this] { return sent_ || released_; });
-  }
-  void release() {
-    std::unique_lock lock(mutex_);
-    released_ = true;
-    sent_or_released_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable sent_or_released_;
-  bool sent_ = false;
-  bool released_ = false;
-  std::thread thread_;
-};
-
 // The writer sends a whole table and a few lines more, which stay in the
 // pipe, and then holds the pipe open: a reader that takes what each read
 // returns has all it needs without waiting for the writer to let go.
@@ -263,12 +216,47 @@ TEST(Replacement, PausingPipeWriterDoesNotHoldTheRun) {
   EXPECT_TRUE(same_bytes(read_file(reference / "garvo_data.dat"), read_file(directory / "garvo_data.dat")));
 }
 
-TEST(Replacement, TerminatedRunLeavesNoTemporaryFile) {
+// Another run replaces the value file between this run's opening it and
+// looking up what its name names: the name is reached anew, not reported as
+// a file that changed.
+std::filesystem::path file_to_move_in;
+std::filesystem::path file_moved_over;
+
+bool replace_file_at_first_lookup(host::Call call, host::InjectedFault&) {
+  if (call == host::Call::resolve && !file_to_move_in.empty()) {
+    std::filesystem::rename(file_to_move_in, file_moved_over);
+    file_to_move_in.clear();
+  }
+  return false;
+}
+
+TEST(Replacement, FileReplacedWhileItIsOpenedIsReachedAnew) {
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", TABLE);
+  write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
+  write_file(directory / "another_run.dat", "another run's value file");
+  file_to_move_in = directory / "another_run.dat";
+  file_moved_over = directory / "garvo_data.dat";
+  host::set_fault_injector(replace_file_at_first_lookup);
+  std::string errors;
+  const int status = convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
+  host::set_fault_injector(nullptr);
+  EXPECT_EQ(0, status) << errors;
+  EXPECT_TRUE(file_to_move_in.empty()) << "the value file was not looked up";
+  EXPECT_TRUE(same_bytes(converted_table(), read_file(directory / "garvo_data.dat")));
+  EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
+}
+
+// The temporary file without a name, and the named one of hosts that cannot
+// make such files: an interrupt removes it.
+class InterruptedRun : public testing::TestWithParam<const char*> {};
+
+TEST_P(InterruptedRun, LeavesNoTemporaryFile) {
   TemporaryDirectory directory;
   write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
   ASSERT_EQ(0, ::mkfifo((directory / "garvo_data.txt").c_str(), 0600));
   PausingWriter writer(directory / "garvo_data.txt", TABLE.substr(0, TABLE.size() / 2));
-  const auto running = garvo_test::start_converter(directory);
+  const auto running = garvo_test::start_converter(directory, {.program = GetParam()});
   // The run cannot end before the writer lets go: it is reading the table.
   writer.wait_until_sent();
   ::kill(running.process, SIGTERM);
@@ -277,5 +265,12 @@ TEST(Replacement, TerminatedRunLeavesNoTemporaryFile) {
   EXPECT_EQ(EARLIER_OUTPUT, read_file(directory / "garvo_data.dat"));
   EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
 }
+
+INSTANTIATE_TEST_SUITE_P(Replacement, InterruptedRun,
+                         testing::Values(GARVO_CONVERT_PATH, GARVO_CONVERT_NAMED_TEMPORARY_PATH),
+                         [](const auto& info) {
+                           return std::string(info.index == 0 ? "unnamed_temporary_file"
+                                                              : "named_temporary_file");
+                         });
 
 }  // namespace

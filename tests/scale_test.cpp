@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -65,6 +66,7 @@ class PipeFeeder {
   PipeFeeder& operator=(const PipeFeeder&) = delete;
 
   std::uint64_t written() const { return written_; }
+  std::uint64_t pipe_capacity() const { return pipe_capacity_; }
 
  private:
   void feed(const Generator& generate, std::uint64_t limit) {
@@ -72,6 +74,7 @@ class PipeFeeder {
     if (pipe < 0) {
       return;
     }
+    pipe_capacity_ = static_cast<std::uint64_t>(std::max(fcntl(pipe, F_GETPIPE_SZ), 0));
     for (std::uint64_t index = 0; written_ < limit; ++index) {
       const std::string chunk = generate(index);
       const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - written_));
@@ -85,7 +88,9 @@ class PipeFeeder {
   }
 
   std::filesystem::path path_;
-  std::uint64_t written_ = 0;
+  // Read while the feeding thread may still be finding the pipe closed.
+  std::atomic<std::uint64_t> written_ = 0;
+  std::atomic<std::uint64_t> pipe_capacity_ = 0;
   std::thread thread_;
 };
 
@@ -108,16 +113,21 @@ class Scale : public testing::Test {
 
   // Runs the program on the generated input through a named pipe; checks its
   // peak memory and that it stopped reading early; returns the value file.
-  static std::string converted_through_pipe(const Generator& generate, std::uint64_t limit) {
+  // `read_by_run` is what the run needs of the input: it may read one block
+  // ahead, and the pipe holds what was fed but never read.
+  static std::string converted_through_pipe(const Generator& generate, std::uint64_t limit,
+                                            std::uint64_t read_by_run) {
     TemporaryDirectory directory;
     mkfifo((directory / "garvo_data.txt").c_str(), 0600);
     const auto report = directory.path().parent_path() / (directory.path().filename().string() + ".rss");
     garvo_test::ProgramResult result;
     std::uint64_t written = 0;
+    std::uint64_t pipe_capacity = 0;
     {
       PipeFeeder feeder(directory / "garvo_data.txt", generate, limit);
       result = run_converter(directory, {.peak_memory_report = report});
       written = feeder.written();
+      pipe_capacity = feeder.pipe_capacity();
     }
     EXPECT_EQ(0, result.status) << result.standard_error;
     const long peak_kib = std::stol(read_file(report));  // the first of the launcher's figures
@@ -128,7 +138,8 @@ class Scale : public testing::Test {
     if (CHECK_PEAK_MEMORY) {
       EXPECT_LE(peak_kib, PEAK_MEMORY_LIMIT_KIB);
     }
-    EXPECT_LT(written, limit);
+    EXPECT_LE(written, read_by_run + INPUT_BLOCK_SIZE + pipe_capacity + generate(0).size())
+        << "the run read past what it needs";
     return read_file(directory / "garvo_data.dat");
   }
 };
@@ -136,19 +147,19 @@ class Scale : public testing::Test {
 TEST_F(Scale, EndlessPipeOfLines) {
   const std::uint64_t read_by_run = numbered_lines(0, RECORD_COUNT).size() + DISCARD_COUNT;
   EXPECT_TRUE(same_bytes(expected_output(numbered_chunk, read_by_run),
-                         converted_through_pipe(numbered_chunk, ENDLESS)));
+                         converted_through_pipe(numbered_chunk, ENDLESS, read_by_run)));
 }
 
 TEST_F(Scale, GibibyteOfLines) {
   const std::uint64_t read_by_run = numbered_lines(0, RECORD_COUNT).size() + DISCARD_COUNT;
   EXPECT_TRUE(same_bytes(expected_output(numbered_chunk, read_by_run),
-                         converted_through_pipe(numbered_chunk, 1ULL << 30)));
+                         converted_through_pipe(numbered_chunk, 1ULL << 30, read_by_run)));
 }
 
 TEST_F(Scale, HundredMegabyteLineWithoutLineFeed) {
   const std::uint64_t read_by_run = std::uint64_t{RECORD_COUNT} * (LINE_BUFFER_SIZE - 1 + DISCARD_COUNT);
   EXPECT_TRUE(same_bytes(expected_output(single_line_chunk, read_by_run),
-                         converted_through_pipe(single_line_chunk, 100'000'000)));
+                         converted_through_pipe(single_line_chunk, 100'000'000, read_by_run)));
 }
 
 }  // namespace

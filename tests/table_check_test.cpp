@@ -43,8 +43,8 @@ CheckResult check(const std::string& table, std::size_t max_warnings = DEFAULT_M
   std::ostringstream report;
   std::ostringstream errors;
   const std::string name = (directory / "t.txt").string();
-  CheckResult result{check_table({directory / "t.txt", max_warnings, grid_check}, report, errors), {}, {},
-                     errors.str()};
+  CheckResult result{
+      check_table({directory / "t.txt", max_warnings, grid_check}, report, errors), {}, {}, errors.str()};
   for (std::string line : lines_of(report.str())) {
     if (line.rfind(name + ":", 0) == 0) {
       line.erase(0, name.size() + 1);
@@ -164,10 +164,11 @@ const CheckCase CHECK_CASES[] = {
      LINE + "  1 1 1 4 5\r 6 7 8 9 10 11 12 13\r\n",
      {"2:12: warning: carriage return without a line feed after it: it is read as part of the field "
       "[carriage-return]"}},
+    // Nothing can follow a control-Z: these two are full tables already.
     {"control_z_before_the_end",
-     LINE + "  1 1 1 4 5 6 7 8 9 10 11 12 13\n\x1Amore\n",
-     {"3:1: warning: a control-Z ends the table here: the 5 bytes after it are ignored [control-z]"}},
-    {"control_z_last_in_the_file", LINE + "\x1A", {}},
+     numbered_lines(0, RECORD_COUNT) + "\x1Amore\n",
+     {"33793:1: warning: a control-Z ends the table here: the 5 bytes after it are ignored [control-z]"}},
+    {"control_z_last_in_the_file", numbered_lines(0, RECORD_COUNT) + "\x1A", {}},
     {"carriage_return_line_feed_line_ends", numbered_lines(0, 3, "\r\n"), {}},
 };
 
@@ -175,11 +176,18 @@ void PrintTo(const CheckCase& test_case, std::ostream* out) { *out << test_case.
 
 class CheckTable : public testing::TestWithParam<CheckCase> {};
 
+// The fixture followed by clean record lines up to the run's full count, so
+// that no warning about the table's length stands in for the fixture's own.
+std::string full_length(const std::string& fixture) {
+  const int read = std::stoi(check(fixture).summary);  // "N record lines read, ..."
+  return fixture + numbered_lines(read, RECORD_COUNT - read);
+}
+
 TEST_P(CheckTable, GivesExactlyTheseWarnings) {
   const CheckCase& test_case = GetParam();
-  const CheckResult result = check(test_case.table);
-  EXPECT_EQ(test_case.warnings, without_short_table(result.warnings));
-  EXPECT_EQ(1, result.status);  // every fixture is short, if nothing else
+  const CheckResult result = check(full_length(test_case.table));
+  EXPECT_EQ(test_case.warnings, result.warnings);
+  EXPECT_EQ(test_case.warnings.empty() ? 0 : 1, result.status) << result.summary;
   EXPECT_EQ("", result.errors);
 }
 

@@ -88,6 +88,16 @@ inline testing::AssertionResult same_bytes(const std::string& expected, const st
                                      << (difference.first - expected.begin());
 }
 
+// The new values up to some byte and the earlier file's after it: what an
+// update in place leaves when it is stopped while it copies.
+inline bool partly_copied(const std::string& file, const std::string& earlier, const std::string& values) {
+  std::size_t common = 0;
+  while (common < file.size() && common < values.size() && file[common] == values[common]) {
+    ++common;
+  }
+  return file == values.substr(0, common) + (common < earlier.size() ? earlier.substr(common) : "");
+}
+
 inline std::uint32_t bits_of(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 // Record `index` of value file bytes, decoded little-endian.
