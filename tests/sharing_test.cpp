@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "conversion.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
+#include "value_file.hpp"
 
 namespace {
 
@@ -42,6 +45,21 @@ std::string converted_table() {
   return output;
 }
 
+// The values complete in their temporary file while the run is still under
+// way: it has come to the replacement, and is held up by the file held open.
+bool waiting_to_replace(const ProgramDirectory& directory) {
+  for (const auto& name : directory.entries()) {
+    std::error_code error;
+    if (name.starts_with("garvo_data.dat.tmp-") &&
+        std::filesystem::file_size(directory / name, error) == VALUE_FILE_SIZE) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The holder lets go only once the run has been seen waiting at the
+// replacement for a while, so the run must have met the held file.
 TEST(Sharing, ReplacementWaitsForAProgramThatLetsGoOfTheFile) {
   const std::string expected = converted_table();
   ProgramDirectory directory;
@@ -49,12 +67,21 @@ TEST(Sharing, ReplacementWaitsForAProgramThatLetsGoOfTheFile) {
   write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
   const HANDLE held = hold(directory / "garvo_data.dat");
   ASSERT_NE(INVALID_HANDLE_VALUE, held);
-  std::thread letting_go([held] {
-    Sleep(1000);
-    CloseHandle(held);
+  garvo_test::ProgramResult result;
+  std::atomic<bool> ended = false;
+  std::thread run([&] {
+    result = run_converter(directory);
+    ended = true;
   });
-  const auto result = run_converter(directory);
-  letting_go.join();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ended && !waiting_to_replace(directory) && std::chrono::steady_clock::now() < deadline) {
+    Sleep(10);
+  }
+  Sleep(500);  // the replacement tried and refused meanwhile
+  const bool met_the_held_file = waiting_to_replace(directory);
+  CloseHandle(held);
+  run.join();
+  EXPECT_TRUE(met_the_held_file) << "the run was not seen waiting to replace the value file";
   EXPECT_EQ(0, result.status) << result.standard_error;
   EXPECT_TRUE(same_bytes(expected, read_file(directory / "garvo_data.dat")));
   EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
