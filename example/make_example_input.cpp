@@ -1,8 +1,10 @@
 // Writes the example table: one line for each of the 32 x 32 x 33 grid points,
 // two spaces, the three grid indices and ten values in E format. The values
 // come from integer arithmetic only, so every host writes the same file.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -20,16 +22,27 @@ void write_value(std::FILE* file, std::uint32_t& state) {
                mantissa % 10'000'000U, exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
 }
 
+constexpr const char* PROGRAM_NAME = "make-example-input";
+
+void report_failure(const char* path) {
+  std::fprintf(stderr, "%s: %s: %s\n", PROGRAM_NAME, path, std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make-example-input OUTPUT\n");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("Usage: %s OUTPUT\nWrites the example table, 33,792 record lines, to OUTPUT.\n",
+                PROGRAM_NAME);
+    return 0;
+  }
+  if (argc != 2 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+    std::fprintf(stderr, "Usage: %s OUTPUT\n", PROGRAM_NAME);
     return 2;
   }
   std::FILE* file = std::fopen(argv[1], "wb");
   if (file == nullptr) {
-    std::perror(argv[1]);
+    report_failure(argv[1]);
     return 1;
   }
   std::uint32_t state = 20261214U;
@@ -45,7 +58,7 @@ int main(int argc, char** argv) {
     }
   }
   if (std::fclose(file) != 0) {
-    std::perror(argv[1]);
+    report_failure(argv[1]);
     return 1;
   }
   return 0;

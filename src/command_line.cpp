@@ -5,7 +5,7 @@
 
 CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
                               std::initializer_list<std::string_view> flag_options,
-                              std::string_view operand_name) {
+                              std::string_view operand_name, std::size_t max_operands) {
   CommandLine command_line;
   bool options_ended = false;
   for (int index = 1; index < argc && command_line.mistake.empty(); ++index) {
@@ -36,10 +36,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::string_vie
       command_line.option_value = value;
     } else if (option) {
       command_line.mistake = "unrecognized option '" + std::string(argument) + "'";
-    } else if (command_line.operand) {
-      command_line.mistake = "only one " + std::string(operand_name) + " at a time";
+    } else if (command_line.operands.size() == max_operands) {
+      command_line.mistake = max_operands == 1 ? "only one " + std::string(operand_name) + " at a time"
+                                               : "extra operand '" + std::string(argument) + "'";
     } else {
-      command_line.operand = argument;
+      command_line.operands.emplace_back(argument);
     }
   }
   return command_line;
@@ -49,6 +50,14 @@ int usage_error(const char* program, const char* usage, std::ostream& errors, co
   errors << program << ": " << problem << "\n"
          << usage << "Try '" << program << " --help' for more information.\n";
   return 2;
+}
+
+std::filesystem::path operand_path(std::string_view operand) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(operand.begin(), operand.end()));
+#else
+  return std::filesystem::path(operand);
+#endif
 }
 
 void print_version(const char* program, std::ostream& out) { out << program << " " << GARVO_VERSION << "\n"; }
@@ -82,9 +91,13 @@ std::error_code read_operand(const std::filesystem::path& operand, std::size_t l
   return error;
 }
 
+// In UTF-8, as the operand was given, on every host.
 std::string operand_name(const std::filesystem::path& operand) {
-  return operand == std::filesystem::path(STANDARD_INPUT_OPERAND) ? std::string(STANDARD_INPUT_NAME)
-                                                                  : operand.string();
+  if (operand == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+    return std::string(STANDARD_INPUT_NAME);
+  }
+  const std::u8string name = operand.u8string();
+  return std::string(name.begin(), name.end());
 }
 
 std::error_code output_error(const std::ostream& out) {

@@ -14,11 +14,11 @@
 #include "host_file.hpp"
 
 // A command line read the GNU way: --help and --version answer at once, "--"
-// ends the options, and there is one operand at most.
+// ends the options, and the tool says how many operands it takes.
 struct CommandLine {
   bool help = false;
   bool version = false;
-  std::optional<std::string> operand;
+  std::vector<std::string> operands;
   std::optional<std::string> option_value;  // of the tool's one option that takes a value, if given
   std::vector<std::string_view> flags;      // the tool's options without a value that were given
   std::string mistake;                      // what is wrong with it; empty when nothing is
@@ -29,10 +29,14 @@ struct CommandLine {
 // Reads the command line. `value_option` names the tool's option that takes
 // a value ("--name N" or "--name=N"), or is empty; `flag_options` are its
 // options without a value; `operand_name` says what the operand is, for the
-// message when there are two.
+// message when a tool that takes one is given two; `max_operands` is how
+// many the tool takes.
 CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
                               std::initializer_list<std::string_view> flag_options,
-                              std::string_view operand_name);
+                              std::string_view operand_name, std::size_t max_operands = 1);
+
+// The file an operand names: the operand's bytes are UTF-8 on every host.
+std::filesystem::path operand_path(std::string_view operand);
 
 // Says what is wrong with the command line, and where help is; returns the
 // exit status for it, 2.

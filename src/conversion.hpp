@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "table_input.hpp"
 
@@ -20,11 +21,32 @@ inline constexpr const char* OUTPUT_PATH = "garvo_data.dat";
 
 inline constexpr const char* PROGRAM_NAME = "garvo-convert";
 
-// Converts INPUT_PATH into OUTPUT_PATH; reports a failure on standard error.
-// Returns the process exit status: 0 after a completed run, 1 after a failure.
+// What a completed run did to values the table holds: each is worth a
+// warning, since the value file does not hold what the table says.
+struct TableFindings {
+  int record_lines = 0;                    // reads that stored a record line before the input ended
+  bool ended_early = false;                // later reads found the end: their records repeat the last
+  int lines_without_a_number = 0;          // record lines with a value field that gave no number
+  int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
+};
+
+// Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run
+// did to the table's values, on standard error. Returns the process exit
+// status: 0 after a completed run, 1 after a failure.
 int run_conversion();
 
-// The same run between any two paths; a failure's line is appended to
-// `errors`.
+// The same run between any two paths, "-" standing for standard input or
+// standard output; a failure's line is appended to `errors`, and a
+// completed run's findings go to `findings` when it is given.
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                  std::string& errors);
+                  std::string& errors, TableFindings* findings = nullptr);
+
+// One line for each finding, "PROGRAM: TABLE: warning: ...", each naming
+// garvo-check as the way to see where; `table_operand` is the table as the
+// user named it.
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand);
+
+// Converts between the two paths and reports on standard error: a failure,
+// or the findings of a completed run. Returns the exit status.
+int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+                   const std::string& table_operand);

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace host {
 
@@ -36,6 +38,16 @@ struct FileIdentity {
 std::error_code open_for_reading(const std::filesystem::path& path, File& file);
 // The process's standard input, for reading; not the caller's to close.
 File standard_input();
+// The process's standard output, for writing; not the caller's to close.
+File standard_output();
+// Whether the file is a terminal (a console on Windows).
+bool is_terminal(File file);
+// Writes text to standard output, each line feed ended as the host ends
+// lines of text.
+std::error_code write_text(std::string_view text);
+// The program's arguments after its name, in UTF-8: on Windows as the user
+// typed them, whatever the code page, so that any file name can be named.
+std::vector<std::string> arguments(int argc, const char* const* argv);
 // Writes one line of text to standard error, ended as the host ends lines
 // of text (a carriage return and a line feed on Windows). A failure to
 // report is not reported.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host_file.hpp"
 #include "host_file_seam.hpp"
@@ -60,6 +61,18 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
 }
 
 File standard_input() { return {STDIN_FILENO, false}; }
+
+File standard_output() { return {STDOUT_FILENO, false}; }
+
+bool is_terminal(File file) { return ::isatty(file.handle) == 1; }
+
+std::error_code write_text(std::string_view text) {
+  return write_all(standard_output(), text.data(), text.size());
+}
+
+std::vector<std::string> arguments(int argc, const char* const* argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
 
 void write_error_line(std::string_view line) {
   const std::string text = std::string(line) + '\n';

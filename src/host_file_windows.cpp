@@ -1,5 +1,7 @@
 // The host file module on Windows.
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -103,6 +105,44 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file) 
 }
 
 File standard_input() { return {::GetStdHandle(STD_INPUT_HANDLE), false}; }
+
+File standard_output() { return {::GetStdHandle(STD_OUTPUT_HANDLE), false}; }
+
+bool is_terminal(File file) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(file.handle, &mode) != 0;
+}
+
+std::error_code write_text(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += '\r';
+    }
+    lines += c;
+  }
+  return write_all(standard_output(), lines.data(), lines.size());
+}
+
+// The command line as Windows keeps it, in UTF-16: the narrow arguments
+// have been through the code page, which cannot spell every name.
+std::vector<std::string> arguments(int, const char* const*) {
+  std::vector<std::string> utf8;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    return utf8;
+  }
+  for (int index = 1; index < count; ++index) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<std::size_t>(std::max(size, 1)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, argument.data(), size, nullptr, nullptr);
+    argument.pop_back();  // the terminating zero
+    utf8.push_back(std::move(argument));
+  }
+  ::LocalFree(wide);
+  return utf8;
+}
 
 void write_error_line(std::string_view line) {
   const std::string text = std::string(line) + "\r\n";

@@ -1,5 +1,4 @@
-#include "conversion.hpp"
+#include "convert_command.hpp"
+#include "host_file.hpp"
 
-// Arguments are deliberately ignored: the converter always works on its two
-// fixed files.
-int main() { return run_conversion(); }
+int main(int argc, char** argv) { return run_convert_command(host::arguments(argc, argv)); }

@@ -47,6 +47,19 @@ using RecordLineReport = std::array<FieldReport, LEADING_FIELD_COUNT + VALUE_FIE
 // users what the rules did to their line.
 ValueRecord scan_record_line(std::string_view line, RecordLineReport& report);
 
+// The text of a field that gave a number, after that number: read by no
+// rule, so ignored. The line feed that ends the line is not part of it.
+inline std::string_view text_after_number(std::string_view line, const FieldReport& report) {
+  if (!report.found || report.number_end >= report.end) {
+    return {};  // no number, or one read beyond a field of white space alone
+  }
+  std::string_view rest = line.substr(report.number_end, report.end - report.number_end);
+  if (rest.back() == '\n') {
+    rest.remove_suffix(1);
+  }
+  return rest;
+}
+
 // Parses the number at the start of `text`, after any white space, and returns
 // its nearest binary32 value; returns nothing when no digit is found there.
 std::optional<float> parse_number(std::string_view text);

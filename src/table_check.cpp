@@ -415,10 +415,7 @@ class TableChecker {
   }
 
   void check_rest_of_field(std::string_view line, const FieldReport& report) {
-    std::string_view rest = line.substr(report.number_end, report.end - report.number_end);
-    if (!rest.empty() && rest.back() == '\n') {
-      rest.remove_suffix(1);
-    }
+    const std::string_view rest = text_after_number(line, report);
     if (rest.empty()) {
       return;
     }
@@ -552,7 +549,8 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
 
 namespace {
 
-constexpr const char* CHECK_USAGE = "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix] [TABLE]\n";
+constexpr const char* CHECK_USAGE =
+    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -608,7 +606,8 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
     print_version(CHECK_PROGRAM_NAME, out);
     return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
   }
-  CheckOptions options{command_line.operand.value_or(INPUT_PATH)};
+  CheckOptions options{command_line.operands.empty() ? INPUT_PATH
+                                                     : operand_path(command_line.operands.front())};
   if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
                        "--max-warnings needs a count, not '" + *command_line.option_value + "'");

@@ -132,5 +132,6 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
     print_version(DUMP_PROGRAM_NAME, out);
     return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
   }
-  return dump_values(command_line.operand.value_or(OUTPUT_PATH), out, errors);
+  return dump_values(
+      command_line.operands.empty() ? OUTPUT_PATH : operand_path(command_line.operands.front()), out, errors);
 }

@@ -274,9 +274,14 @@ bool open_value_file(ValueFile& stream, const std::filesystem::path& path) {
   return true;
 }
 
+void open_value_stream(ValueFile& stream, host::File output) {
+  stream.temporary = output;
+  stream.streamed = true;
+}
+
 bool commit_value_file(ValueFile& stream) {
   flush_value_buffer(stream);
-  if (!stream.error) {
+  if (!stream.error && !stream.streamed) {
     stream.error = stream.in_place ? copy_into_target(stream) : replace_target(stream);
   }
   abandon_value_file(stream);  // whatever is left of the temporary file

@@ -38,12 +38,17 @@ struct ValueFile {
   std::array<char, OUTPUT_BUFFER_SIZE> buffer;
   std::size_t used = 0;
   std::uint64_t size = 0;  // bytes handed to the temporary file
+  bool streamed = false;   // the values go straight to a stream, such as standard output
   std::error_code error;   // the first failure; nothing is written after it
 };
 
 // Reaches the value file at `path` (following a symbolic link as any program
 // that opens it would) and creates the temporary file for it.
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path);
+
+// Sends the values straight to `output` as they come, with nothing to
+// replace: for a pipe or standard output.
+void open_value_stream(ValueFile& stream, host::File output);
 
 // The value whose four bytes, least significant first, start at `bytes`.
 inline float read_value(const char* bytes) {

@@ -63,9 +63,15 @@ class ProgramDirectory {
 
  private:
   void clear() const {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+      if (entry.path().filename().string().starts_with("garvo_data")) {
+        found.push_back(entry.path());  // as the host names it, whatever its letters
+      }
+    }
     std::error_code ignored;
-    for (const auto& name : entries()) {
-      std::filesystem::remove_all(path_ / name, ignored);
+    for (const auto& path : found) {
+      std::filesystem::remove_all(path, ignored);
     }
   }
 
@@ -99,7 +105,9 @@ inline ProgramResult run_converter(const ProgramDirectory& directory, const Prog
   const std::filesystem::path program = converter_path();
   std::wstring command_line = L"\"" + program.wstring() + L"\"";
   for (const auto& argument : options.arguments) {
-    command_line += L" \"" + std::filesystem::path(argument).wstring() + L"\"";
+    // The arguments are UTF-8, as the program takes them.
+    command_line +=
+        L" \"" + std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring() + L"\"";
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -70,9 +70,15 @@ struct ReplacementCase {
   std::function<void(const TemporaryDirectory&, const ProgramResult&)> check;
 };
 
+// TABLE is short: the one thing to say of it.
+const std::string SHORT_TABLE_WARNING =
+    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33752 "
+    "records "
+    "repeat the last (garvo-check garvo_data.txt shows where)\n";
+
 void expect_converted(const ProgramResult& result) {
   EXPECT_EQ(0, result.status) << result.standard_error;
-  EXPECT_EQ("", result.standard_error);
+  EXPECT_EQ(SHORT_TABLE_WARNING, result.standard_error);
 }
 
 // "elsewhere/real.dat", named by the link garvo_data.dat.
@@ -212,7 +218,8 @@ TEST(Replacement, PausingPipeWriterDoesNotHoldTheRun) {
   PausingWriter writer(directory / "garvo_data.txt", table + numbered_lines(RECORD_COUNT, 20));
   const ProgramResult result = run_converter(directory);
   EXPECT_TRUE(writer.holding()) << "the run waited for the writer to let go of the pipe";
-  expect_converted(result);
+  EXPECT_EQ(0, result.status) << result.standard_error;
+  EXPECT_EQ("", result.standard_error);
   EXPECT_TRUE(same_bytes(read_file(reference / "garvo_data.dat"), read_file(directory / "garvo_data.dat")));
 }
 

@@ -34,6 +34,13 @@ inline constexpr bool SANITIZED = true;
 inline constexpr bool SANITIZED = false;
 #endif
 
+// How the programs end a line of text on this host.
+#ifdef _WIN32
+inline const std::string LINE_END = "\r\n";
+#else
+inline const std::string LINE_END = "\n";
+#endif
+
 // A fresh directory, removed with everything in it at the end of the test.
 class TemporaryDirectory {
  public:

@@ -108,4 +108,23 @@ TEST_P(ToolOutput, IsCheckedAndReported) {
 INSTANTIATE_TEST_SUITE_P(Tools, ToolOutput, testing::ValuesIn(TOOL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The example's generator answers --help and takes no other option for a
+// file name; its messages name it.
+TEST(ExampleGenerator, HelpAndOptionsMakeNoFile) {
+  TemporaryDirectory directory;
+  const ProgramResult help =
+      run_converter(directory, {.arguments = {"--help"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH});
+  EXPECT_EQ(0, help.status);
+  EXPECT_TRUE(help.standard_output.starts_with("Usage: make-example-input OUTPUT\n")) << help.standard_output;
+  const ProgramResult option =
+      run_converter(directory, {.arguments = {"--bogus"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH});
+  EXPECT_EQ(2, option.status);
+  EXPECT_EQ("Usage: make-example-input OUTPUT\n", option.standard_error);
+  const ProgramResult unwritable = run_converter(
+      directory, {.arguments = {"missing/table.txt"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH});
+  EXPECT_EQ(1, unwritable.status);
+  EXPECT_EQ("make-example-input: missing/table.txt: No such file or directory\n", unwritable.standard_error);
+  EXPECT_TRUE(directory.entries().empty());
+}
+
 }  // namespace
