@@ -10,10 +10,19 @@ namespace {
 
 constexpr const char* CONVERT_USAGE = "Usage: garvo-convert [--help] [--version] [--] [TABLE [VALUES]]\n";
 
+// At the root of drive C only administrators may create files by default.
+#ifdef _WIN32
+constexpr const char* FIXED_FILES_NOTE =
+    ",\nwhich needs the right to write at the root of drive C (by default, an\n"
+    "administrator's); a named table's values go beside it instead";
+#else
+constexpr const char* FIXED_FILES_NOTE = "";
+#endif
+
 constexpr const char* CONVERT_HELP =
     "Converts TABLE, a grid table of decimal numbers, into VALUES: 33,792 records\n"
     "of ten little-endian binary32 values, 1,351,680 bytes, made by exactly the\n"
-    "format's rules. With no operand, converts %s into %s.\n"
+    "format's rules. With no operand, converts %s into %s%s.\n"
     "\n"
     "VALUES defaults to TABLE's name with the extension .dat, in TABLE's\n"
     "directory (run7.txt gives run7.dat). TABLE - reads standard input, and then\n"
@@ -79,7 +88,7 @@ int run_convert_command(const std::vector<std::string>& arguments) {
   }
   if (command_line.help) {
     char help[2048];
-    std::snprintf(help, sizeof help, CONVERT_HELP, INPUT_PATH, OUTPUT_PATH);
+    std::snprintf(help, sizeof help, CONVERT_HELP, INPUT_PATH, OUTPUT_PATH, FIXED_FILES_NOTE);
     return write_output(std::string(CONVERT_USAGE) + help);
   }
   if (command_line.version) {

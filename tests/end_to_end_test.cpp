@@ -45,11 +45,30 @@ TEST(EndToEnd, WithoutOperandsConvertsTheFixedFilesSilently) {
   EXPECT_EQ(numbered_record(RECORD_COUNT - 1), record_at(output, RECORD_COUNT - 1));
 }
 
+// Writes `table` at `table_name`, runs the program with `arguments`, and
+// expects the values at `values_name`, silently.
+void expect_converted_as_named(const ProgramDirectory& directory, const std::vector<std::string>& arguments,
+                               const std::string& table_name, const std::string& values_name,
+                               const std::string& table) {
+  const auto table_path = directory.path() / utf8_path(table_name);
+  const auto values_path = directory.path() / utf8_path(values_name);
+  std::filesystem::create_directories(table_path.parent_path());
+  write_file(table_path, table);
+  const auto result = run_converter(directory, {.arguments = arguments});
+  EXPECT_EQ(0, result.status) << result.standard_error;
+  EXPECT_EQ("", result.standard_output);
+  EXPECT_EQ("", result.standard_error);
+  EXPECT_TRUE(same_bytes(reference::convert(table), read_file(values_path)));
+  EXPECT_FALSE(std::filesystem::exists(directory / "garvo_data.dat"));
+  // On Windows the directory is the root of drive C, cleared only of the fixed files.
+  std::filesystem::remove(table_path);
+  std::filesystem::remove(values_path);
+}
+
 // The file a table names, made beside it, and the same bytes as the fixed
 // files give; a name with a space and a letter outside ASCII opens as typed.
 TEST(EndToEnd, ConvertsTheTableItIsGiven) {
   const std::string table = numbered_lines(0, RECORD_COUNT);
-  const std::string expected = reference::convert(table);
   struct Case {
     std::vector<std::string> arguments;
     std::string table;   // where the table is written
@@ -65,18 +84,13 @@ TEST(EndToEnd, ConvertsTheTableItIsGiven) {
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.arguments.back());
     ProgramDirectory directory;
-    std::filesystem::create_directories((directory.path() / utf8_path(test_case.table)).parent_path());
-    write_file(directory.path() / utf8_path(test_case.table), table);
-    const auto result = run_converter(directory, {.arguments = test_case.arguments});
-    EXPECT_EQ(0, result.status) << result.standard_error;
-    EXPECT_EQ("", result.standard_output);
-    EXPECT_EQ("", result.standard_error);
-    EXPECT_TRUE(same_bytes(expected, read_file(directory.path() / utf8_path(test_case.values))));
-    EXPECT_FALSE(std::filesystem::exists(directory / "garvo_data.dat"));
-    // On Windows the directory is the root of drive C, cleared only of the fixed files.
-    std::filesystem::remove(directory.path() / utf8_path(test_case.table));
-    std::filesystem::remove(directory.path() / utf8_path(test_case.values));
+    expect_converted_as_named(directory, test_case.arguments, test_case.table, test_case.values, table);
   }
+  // As Explorer passes a table dropped on the program: its whole path.
+  ProgramDirectory directory;
+  const auto dropped = (directory.path() / utf8_path("garvo_data Zoë/Messung 2.txt")).u8string();
+  expect_converted_as_named(directory, {std::string(dropped.begin(), dropped.end())},
+                            "garvo_data Zoë/Messung 2.txt", "garvo_data Zoë/Messung 2.dat", table);
 }
 
 // A table that gives other values than it says: the same value file as
