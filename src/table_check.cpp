@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -151,6 +152,7 @@ class TableChecker {
     last_record_line_ = read_;
     last_record_line_position_ = position_;
     const std::string_view line = record_line(stored);
+    check_line_start(line);
     check_characters(stored, line.size());
     RecordLineReport fields;
     scan_record_line(line, fields);
@@ -172,7 +174,8 @@ class TableChecker {
   }
 
   void characters_dropped(std::string_view dropped) {
-    if (!dropped.empty()) {
+    // Past the run's last read, the characters belong to lines it never reads.
+    if (!dropped.empty() && read_ < RECORD_COUNT) {
       check_dropped(dropped);
     }
     advance(dropped);
@@ -191,13 +194,18 @@ class TableChecker {
     if (has_more_characters(input)) {
       const Position first_unread = position_;
       LineBuffer scratch;
+      bool unread_text = false;  // blank lines past the last record hold nothing to lose
       for (std::size_t length = 0; (length = read_line(input, scratch)) > 0;) {
+        const std::string_view text(scratch.data(), length);
         lines_not_read_ += scratch[length - 1] == '\n' || !has_more_characters(input) ? 1 : 0;
-        advance(std::string_view(scratch.data(), length));
+        unread_text |= std::any_of(text.begin(), text.end(), [](char c) { return !is_white_space(c); });
+        advance(text);
       }
-      warn(Kind::long_table, first_unread,
-           "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
-               " line reads (" + std::to_string(lines_not_read_) + " lines not read)");
+      if (unread_text) {
+        warn(Kind::long_table, first_unread,
+             "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
+                 " line reads (" + std::to_string(lines_not_read_) + " lines not read)");
+      }
     }
     if (input.ended_at_control_z) {
       const std::uint64_t ignored = input.raw_after_control_z + bytes_left(input);
@@ -313,19 +321,43 @@ class TableChecker {
       return;  // the input ended within the line
     }
     if (dropped[0] == '\n') {
-      warn(Kind::short_line, position_,
-           "empty line: it gives no record, and line " + std::to_string(position_.line + 1) +
-               " is read from its second character" +
-               (dropped.size() > 1 && !is_white_space(dropped[1]) ? ", losing " + shown(dropped.substr(1))
-                                                                  : ""));
+      lost_from_next_line_ = {
+          Kind::short_line, position_,
+          "empty line: it gives no record, and line " + std::to_string(position_.line + 1) +
+              " is read from its second character" +
+              (dropped.size() > 1 && !is_white_space(dropped[1]) ? ", losing " + shown(dropped.substr(1))
+                                                                 : ""),
+          std::string(dropped.substr(1))};
     } else if (dropped.size() > 1 && dropped[1] == '\n') {
-      warn(Kind::short_line, position_,
-           "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record, and line " +
-               std::to_string(position_.line + 1) + " is read from its first character");
+      if (!is_white_space(dropped[0])) {
+        warn(Kind::short_line, position_,
+             "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record, and line " +
+                 std::to_string(position_.line + 1) + " is read from its first character");
+      }
     } else if (!is_white_space(dropped[0]) || (dropped.size() > 1 && !is_white_space(dropped[1]))) {
-      warn(Kind::dropped_characters, position_,
-           "the line's first two characters are dropped, and they are not white space: " + shown(dropped) +
-               " is lost");
+      lost_from_next_line_ = {Kind::dropped_characters, position_,
+                              "the line's first two characters are dropped, and they are not white space: " +
+                                  shown(dropped) + " is lost",
+                              std::string(dropped)};
+    }
+  }
+
+  // Characters dropped from the start of a line matter only where the line
+  // read with them would give other values.
+  void check_line_start(std::string_view line) {
+    if (!lost_from_next_line_) {
+      return;
+    }
+    const LostCharacters lost = std::move(*lost_from_next_line_);
+    lost_from_next_line_.reset();
+    const std::string whole = lost.characters + std::string(line);
+    const ValueRecord as_written = scan_record_line(record_line(whole));
+    const ValueRecord as_read = scan_record_line(line);
+    const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
+      return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    });
+    if (!same) {
+      warn(lost.kind, lost.at, lost.message);
     }
   }
 
@@ -512,6 +544,15 @@ class TableChecker {
   Position end_of_input_;
   long lines_not_read_ = 0;
   bool previous_ended_line_ = true;
+  // Characters dropped from the start of the line the next read takes, and
+  // the warning they give if they change its values.
+  struct LostCharacters {
+    Kind kind;
+    Position at;
+    std::string message;
+    std::string characters;
+  };
+  std::optional<LostCharacters> lost_from_next_line_;
   bool cut_line_ = false;
   std::vector<Warning> pending_;
 };

@@ -87,10 +87,19 @@ const CheckCase CHECK_CASES[] = {
      {"2:1: warning: the line's first two characters are dropped, and they are not white space: \"12\" is "
       "lost "
       "[dropped-characters]"}},
-    {"empty_line",
-     LINE + "\n" + LINE,
-     {"2:1: warning: empty line: it gives no record, and line 3 is read from its second character "
-      "[short-line]"}},
+    // The next line, read from its second character, gives the same values:
+    // nothing to tell.
+    {"empty_line_before_an_indented_line", LINE + "\n" + LINE, {}},
+    {"line_of_one_space", LINE + " \n" + LINE, {}},
+    // numpy.savetxt's default: the dropped "1." change an index field only.
+    {"dropped_characters_of_an_index_field",
+     LINE + "1.000000000000000000e+00 1.000000000000000000e+00 2.000000000000000000e+00 "
+            "4.000000000000000000e+00 5.000000000000000000e+00 6.000000000000000000e+00 "
+            "7.000000000000000000e+00 8.000000000000000000e+00 9.000000000000000000e+00 "
+            "1.000000000000000000e+01 1.100000000000000000e+01 1.200000000000000000e+01 "
+            "1.300000000000000000e+01\n",
+     {}},
+    {"blank_lines_past_the_last_record", numbered_lines(0, RECORD_COUNT) + "\n\n \n", {}},
     {"empty_line_before_a_line_that_loses_its_first_character",
      LINE + "\nx 0 0 0 1 2 3 4 5 6 7 8 9 10\n",
      {"2:1: warning: empty line: it gives no record, and line 3 is read from its second character, losing "
@@ -114,10 +123,7 @@ const CheckCase CHECK_CASES[] = {
       "13) [missing-fields]"}},
     {"line_feed_alone_gives_no_field",
      LINE + "ab\n" + LINE,
-     {"2:1: warning: the line's first two characters are dropped, and they are not white space: \"ab\" is "
-      "lost "
-      "[dropped-characters]",
-      "2:3: warning: only 0 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
+     {"2:3: warning: only 0 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
       "before any "
       "field gives a number [missing-fields]"}},
     {"field_without_a_number",
