@@ -38,7 +38,8 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
 // ten values; a read that stores nothing leaves the buffer, and so the
 // record scanned from it, as it was. A line of the usual form, taken whole,
 // has ten numbers and nothing after them by its form: only lines read the
-// general way are looked at for findings.
+// general way are looked at for findings, and the usual way costs nothing
+// more.
 struct RecordWriter {
   ValueFile& output;
   TableFindings& findings;
@@ -47,16 +48,14 @@ struct RecordWriter {
   std::size_t take_whole_line(std::string_view readable) {
     const std::size_t length = scan_usual_record_line(readable, values);
     if (length != 0) {
-      ++findings.record_lines;
       write_record(output, values);
     }
     return length;
   }
   void line_read(std::string_view stored) {
     if (stored.empty()) {
-      findings.ended_early = true;
+      ++findings.empty_reads;
     } else {
-      ++findings.record_lines;
       const std::string_view line = record_line(stored);
       RecordLineReport report;
       values = scan_record_line(line, report);
@@ -138,10 +137,10 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
         start + plural(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
-  if (findings.ended_early) {
+  if (findings.empty_reads > 0) {
     warnings.push_back(start + "the table ends after " +
-                       plural(findings.record_lines, "record line", "record lines") + ": the remaining " +
-                       plural(RECORD_COUNT - findings.record_lines, "record repeats", "records repeat") +
+                       plural(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
+                       ": the remaining " + plural(findings.empty_reads, "record repeats", "records repeat") +
                        " the last" + end);
   }
   return warnings;

@@ -24,8 +24,10 @@ inline constexpr const char* PROGRAM_NAME = "garvo-convert";
 // What a completed run did to values the table holds: each is worth a
 // warning, since the value file does not hold what the table says.
 struct TableFindings {
-  int record_lines = 0;                    // reads that stored a record line before the input ended
-  bool ended_early = false;                // later reads found the end: their records repeat the last
+  // Reads that found the end of the input: each repeats the last record. Once
+  // the input ends every later read finds it, so the reads before it are the
+  // table's record lines.
+  int empty_reads = 0;
   int lines_without_a_number = 0;          // record lines with a value field that gave no number
   int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
 };
