@@ -15,6 +15,7 @@
 
 #include "command_line.hpp"
 #include "conversion.hpp"
+#include "diagnostics.hpp"
 #include "record_line_scanner.hpp"
 #include "table_fix.hpp"
 #include "table_input.hpp"
@@ -60,50 +61,6 @@ struct Position {
   long line = 1;
   long column = 1;
 };
-
-// Characters as a user reads them in a message: printable ones as they are,
-// others by name.
-std::string shown(std::string_view text) {
-  std::string result = "\"";
-  for (const char c : text) {
-    switch (c) {
-      case '\t':
-        result += "\\t";
-        break;
-      case '\n':
-        result += "\\n";
-        break;
-      case '\r':
-        result += "\\r";
-        break;
-      case '\0':
-        result += "\\0";
-        break;
-      case '"':
-        result += "\\\"";
-        break;
-      case '\\':
-        result += "\\\\";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 32 || c == 127) {
-          constexpr char HEX[] = "0123456789abcdef";
-          result += "\\x";
-          result += HEX[(static_cast<unsigned char>(c) >> 4) & 0xF];
-          result += HEX[static_cast<unsigned char>(c) & 0xF];
-        } else {
-          result += c;
-        }
-    }
-  }
-  return result + "\"";
-}
-
-// Long texts are shown by their beginning.
-std::string shown_start(std::string_view text) {
-  constexpr std::size_t SHOWN = 20;
-  return text.size() <= SHOWN ? shown(text) : shown(text.substr(0, SHOWN)) + "...";
-}
 
 std::string number_text(float value) {
   if (std::isinf(value)) {
@@ -151,6 +108,7 @@ class TableChecker {
     ++record_lines_read_;
     last_record_line_ = read_;
     last_record_line_position_ = position_;
+    current_text_ = stored;
     const std::string_view line = record_line(stored);
     check_line_start(line);
     check_characters(stored, line.size());
@@ -186,9 +144,9 @@ class TableChecker {
   void check_rest(TableInput& input) {
     if (first_empty_read_ >= 0) {
       warn(Kind::short_table, end_of_input_,
-           "the table ends after " + std::to_string(record_lines_read_) + " record lines: records " +
-               std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) + " repeat " +
-               record_name(last_record_line_) + " from line " +
+           "the table ends after " + counted(record_lines_read_, "record line", "record lines") +
+               ": records " + std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) +
+               " repeat " + record_name(last_record_line_) + " from line " +
                std::to_string(last_record_line_position_.line));
     }
     if (has_more_characters(input)) {
@@ -204,15 +162,15 @@ class TableChecker {
       if (unread_text) {
         warn(Kind::long_table, first_unread,
              "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
-                 " line reads (" + std::to_string(lines_not_read_) + " lines not read)");
+                 " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)");
       }
     }
     if (input.ended_at_control_z) {
       const std::uint64_t ignored = input.raw_after_control_z + bytes_left(input);
       if (ignored > 0) {
         warn(Kind::control_z, position_,
-             "a control-Z ends the table here: the " + std::to_string(ignored) +
-                 " bytes after it are ignored");
+             "a control-Z ends the table here: the " + counted(ignored, "byte", "bytes") + " after it " +
+                 (ignored == 1 ? "is" : "are") + " ignored");
       }
     }
   }
@@ -229,7 +187,8 @@ class TableChecker {
       }
       counts += (counts.empty() ? "" : ", ") + std::to_string(counts_[kind]) + " " + KIND_NAMES[kind];
       if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
-        report_ << table << ": note: " << counts_[kind] - options_.max_warnings << " more warnings ["
+        report_ << table << ": note: "
+                << counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") << " ["
                 << KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
         note_output_error();
       }
@@ -240,8 +199,9 @@ class TableChecker {
       note_output_error();
     }
     const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
-    report_ << table << ": " << record_lines_read_ << " record lines read, " << repeated
-            << " records repeated at the end, " << lines_not_read_ << " lines not read; " << total
+    report_ << table << ": " << counted(record_lines_read_, "record line", "record lines") << " read, "
+            << counted(repeated, "record", "records") << " repeated at the end, "
+            << counted(lines_not_read_, "line", "lines") << " not read; " << total
             << (total == 1 ? " warning" : " warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
     note_output_error();
     return total > 0;
@@ -277,18 +237,20 @@ class TableChecker {
     pending_.clear();
   }
 
+  // The position of byte `offset` of the characters the current read stored.
   Position at_offset(std::size_t offset) const {
-    return {position_.line, position_.column + static_cast<long>(offset)};
+    return {position_.line, position_.column + display_column(current_text_, offset) - 1};
   }
 
   void advance(std::string_view delivered) {
     const std::size_t last_line_feed = delivered.rfind('\n');
     if (last_line_feed == std::string_view::npos) {
-      position_.column += static_cast<long>(delivered.size());
+      position_.column += display_column(delivered, delivered.size()) - 1;
       return;
     }
     position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
-    position_.column = static_cast<long>(delivered.size() - last_line_feed);
+    const std::string_view after = delivered.substr(last_line_feed + 1);
+    position_.column = display_column(after, after.size());
   }
 
   std::uint64_t bytes_left(TableInput& input) {
@@ -385,9 +347,11 @@ class TableChecker {
         // Every later field is missing too: the line has `field` fields.
         const int first_value = std::max(field, LEADING_FIELD_COUNT);
         warn(Kind::missing_fields, at_offset(report.start),
-             "only " + std::to_string(field) + " of " + std::to_string(FIELD_COUNT) + " fields: values " +
-                 std::to_string(first_value - LEADING_FIELD_COUNT + 1) + " to " +
-                 std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(read_) + " are " +
+             "only " + std::to_string(field) + " of " + std::to_string(FIELD_COUNT) + " fields: " +
+                 (first_value + 1 == FIELD_COUNT
+                      ? "value " + std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(read_) + " is "
+                      : "values " + std::to_string(first_value - LEADING_FIELD_COUNT + 1) + " to " +
+                            std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(read_) + " are ") +
                  stand_in(fields, first_value));
         return;
       }
@@ -544,6 +508,7 @@ class TableChecker {
   Position end_of_input_;
   long lines_not_read_ = 0;
   bool previous_ended_line_ = true;
+  std::string_view current_text_;  // what the current read stored, from position_
   // Characters dropped from the start of the line the next read takes, and
   // the warning they give if they change its values.
   struct LostCharacters {

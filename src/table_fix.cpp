@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.hpp"
+#include "diagnostics.hpp"
 #include "record_line_scanner.hpp"
 #include "table_input.hpp"
 #include "value_dump.hpp"
@@ -72,6 +73,7 @@ struct Field {
 };
 
 struct Diagnostics {
+  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z"};
   const std::string& name;
   std::size_t max_per_kind;
   std::string text;
@@ -79,13 +81,22 @@ struct Diagnostics {
   std::array<std::size_t, 4> per_kind{};
 
   void error(int kind, long line, long column, const std::string& message) {
-    static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z"};
     if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
       text += name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message +
               " [" + KINDS[kind] + "]\n";
     }
     ++per_kind[kind];
     ++count;
+  }
+
+  // Errors past the limit are counted, as the checker counts warnings.
+  void note_those_not_shown() {
+    for (std::size_t kind = 0; kind < per_kind.size(); ++kind) {
+      if (max_per_kind > 0 && per_kind[kind] > max_per_kind) {
+        text += name + ": note: " + counted(per_kind[kind] - max_per_kind, "more error", "more errors") +
+                " [" + KINDS[kind] + "] not shown (--max-warnings changes how many are)\n";
+      }
+    }
   }
 };
 enum { FIELD_COUNT_ERROR, NOT_A_NUMBER_ERROR, ZERO_BYTE_ERROR, CONTROL_Z_ERROR };
@@ -209,7 +220,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       while (end < line.size() && !is_separator(line[end])) {
         ++end;
       }
-      fields.push_back({line.substr(at, end - at), static_cast<long>(at) + 1});
+      fields.push_back({line.substr(at, end - at), display_column(line, at)});
       at = end;
     }
     // A zero byte or a control-Z within the table: what the person meant by
@@ -217,7 +228,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     constexpr std::string_view UNREADABLE("\0\x1a", 2);
     if (const std::size_t at = line.find_first_of(UNREADABLE); at != std::string_view::npos) {
       const bool zero = line[at] == '\0';
-      diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, static_cast<long>(at) + 1,
+      diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, display_column(line, at),
                         zero ? "zero byte" : "control-Z before the end of the file");
       continue;
     }
@@ -228,7 +239,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     if (fields.size() != FIELD_COUNT) {
       const long column = fields.size() > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
       diagnostics.error(FIELD_COUNT_ERROR, line_number, column,
-                        std::to_string(fields.size()) + " fields, not " + std::to_string(FIELD_COUNT) +
+                        counted(fields.size(), "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
                             " (three index fields and ten values)");
       continue;
     }
@@ -237,10 +248,9 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     for (int k = 0; k < FIELD_COUNT; ++k) {
       const auto value = read_as_written(fields[k].text);
       if (!value || std::isnan(*value)) {
-        const std::string_view text = fields[k].text.substr(0, 20);
-        diagnostics.error(NOT_A_NUMBER_ERROR, line_number, fields[k].column,
-                          "field " + std::to_string(k + 1) + " \"" + std::string(text) +
-                              (text.size() < fields[k].text.size() ? "...\"" : "\"") + " is not a number");
+        diagnostics.error(
+            NOT_A_NUMBER_ERROR, line_number, fields[k].column,
+            "field " + std::to_string(k + 1) + " " + shown_start(fields[k].text) + " is not a number");
         numbers = false;
         continue;
       }
@@ -250,6 +260,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       fixed.text += fixed_line(fields, values, fixed.numbers_rewritten);
     }
   }
+  diagnostics.note_those_not_shown();
   fixed.errors = std::move(diagnostics.text);
   fixed.error_count = diagnostics.count;
   return fixed;
@@ -284,7 +295,8 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     errors << CHECK_PROGRAM_NAME << ": " << name << ": " << stream.error.message() << "\n";
     return 2;
   }
-  out << name << ": fixed: " << fixed.record_lines << " record lines written, " << fixed.numbers_rewritten
-      << " numbers rewritten as the shortest text of their value\n";
+  out << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
+      << counted(fixed.numbers_rewritten, "number", "numbers")
+      << " rewritten as the shortest text of their value\n";
   return check_table(options, out, errors);
 }

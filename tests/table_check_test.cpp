@@ -144,6 +144,20 @@ const CheckCase CHECK_CASES[] = {
       "read "
       "again, and every later value moves one place on [white-space-field]",
       "2:32: warning: fields after the 13th are ignored: \"13\\n\" [extra-fields]"}},
+    // Characters outside ASCII are named, and columns count characters.
+    {"unicode_minus_sign",
+     LINE + "  1 1 2 \xE2\x88\x92"
+            "1.5 6x 7 8 9 10 11 12 13 14\n",
+     {"2:9: warning: field 4 \"<U+2212 MINUS SIGN>1.5\" gives no number: value 1 of record 2 (1,1,2) is 2, "
+      "the value of field 3 (column 7) [no-number]",
+      "2:15: warning: text after the number is ignored: \"x\" [text-after-number]"}},
+    {"no_break_space_between_fields",
+     LINE + "  1 1 2 4\xC2\xA0"
+            "5 6 7 8 9 10 11 12 13\n",
+     {"2:10: warning: text after the number is ignored: \"<U+00A0 NO-BREAK SPACE>5\" [text-after-number]",
+      "2:33: warning: only 12 of 13 fields: value 10 of record 2 (1,1,2) is 13, the value of field 12 "
+      "(column "
+      "30) [missing-fields]"}},
     {"tab_between_fields",
      LINE + "  1 1 1 4\t5 6 7 8 9 10 11 12 13 14\n",
      {"2:10: warning: only spaces separate fields: \"\\t5\" after the number is part of its field, and "
@@ -206,6 +220,12 @@ TEST(CheckTable, FullCleanTableGivesNothingToReport) {
   EXPECT_TRUE(result.warnings.empty());
   EXPECT_EQ("33792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings",
             result.summary);
+}
+
+TEST(CheckTable, OneRecordLineIsCountedInTheSingular) {
+  EXPECT_EQ(
+      "1 record line read, 33791 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
+      check(numbered_lines(0, 1)).summary);
 }
 
 TEST(CheckTable, ShortTableTellsWhichRecordsRepeat) {

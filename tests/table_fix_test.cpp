@@ -130,6 +130,20 @@ TEST_P(FixTable, WritesTheTableAsMeantOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(Tables, FixTable, testing::ValuesIn(FIX_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Past the limit errors are counted as warnings are; a text is shown with its
+// invisible and non-ASCII characters named, and columns count characters.
+TEST(FixTable, ErrorsPastTheLimitAreCountedAndTextsShownReadably) {
+  const std::string minus_sign = "\xE2\x88\x92";
+  const FixedTable fixed =
+      fix_table_text("1 2 3\n4 5 6\n7 8 9\n" + minus_sign + "1 1 1 " + NUMBERS + "\n", "t", 1);
+  EXPECT_EQ(
+      "t:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
+      "t:4:1: error: field 1 \"<U+2212 MINUS SIGN>1\" is not a number [not-a-number]\n"
+      "t: note: 2 more errors [field-count] not shown (--max-warnings changes how many are)\n",
+      fixed.errors);
+  EXPECT_EQ(4, fixed.error_count);
+}
+
 // A random table as people and programs write them: 13 fields a line,
 // random separators, line ends, indentation and blank lines, and numbers of
 // the shapes tables hold. Each field's value is what the product's number

@@ -89,8 +89,7 @@ TEST(DumpValues, ConvertingTheDumpGivesBackTheSameBytes) {
     TemporaryDirectory directory;
     write_file(directory / "garvo_data.txt", result.table);
     std::string errors;
-    ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors))
-        << errors;
+    ASSERT_EQ(0, convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors)) << errors;
     EXPECT_TRUE(same_bytes(value_file, read_file(directory / "garvo_data.dat"))) << "seed " << seed;
   }
 }

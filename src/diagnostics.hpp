@@ -1,0 +1,29 @@
+// What the checker and the fixer share in telling a person about a table:
+// counts in words, characters as they can be read, and columns as an
+// editor counts them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "1 record line", "2 record lines".
+std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural);
+
+// Characters as a person reads them in a message, quoted: printable ASCII as
+// it is; tab, line feed, carriage return, zero byte, quote and backslash
+// escaped; any other character by its code point, and its name where it
+// looks like a character the format reads ("<U+2212 MINUS SIGN>"); bytes
+// that are no UTF-8 character as \xNN. Nothing invisible is ever printed raw.
+std::string shown(std::string_view text);
+
+// The same for a text that may be long: its first 20 characters, then "...".
+std::string shown_start(std::string_view text);
+
+// The column of byte `offset` of a line as editors and compilers count it: a
+// UTF-8 character counts once, whatever its bytes. From 1.
+long display_column(std::string_view line, std::size_t offset);
+
+// The name of a character that looks like one the format reads (a space, a
+// minus sign, a digit, a point or a quote), or nothing.
+std::string_view look_alike_name(char32_t code_point);
