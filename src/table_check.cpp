@@ -556,7 +556,7 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
 namespace {
 
 constexpr const char* CHECK_USAGE =
-    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix] [TABLE]\n";
+    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix [--no-backup]] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -569,11 +569,14 @@ constexpr const char* CHECK_HELP =
     "where they stop agreeing (a line missing, or one twice) gives a warning.\n"
     "\n"
     "With --fix, TABLE is first read as a person reads it (fields separated by\n"
-    "spaces, tabs or commas; lines ending in LF, CR LF or CR; blank lines skipped;\n"
-    "D exponents, inf) and written anew as the converter reads it exactly as\n"
-    "meant: each line two spaces and its 13 numbers separated by single spaces,\n"
-    "each number kept as written unless the converter would read it otherwise,\n"
-    "then given as the shortest text of its value. Nothing else is changed: a\n"
+    "spaces, tabs or commas, quoted or not; lines ending in LF, CR LF or CR;\n"
+    "blank lines skipped, and header and comment lines above the first record;\n"
+    "a byte-order mark, no-break spaces and Unicode minus signs; D exponents,\n"
+    "inf) and written anew as the converter reads it exactly as meant: each line\n"
+    "two spaces and its 13 numbers separated by single spaces, each number kept\n"
+    "as written unless the converter would read it otherwise (a D exponent is\n"
+    "written as E), then given as the shortest text of its value. The table as\n"
+    "it was stays beside it as TABLE~. Nothing else is changed: a\n"
     "line of other than 13 fields, a field that is no number, a zero byte or a\n"
     "control-Z before the end is an error, and the table is left as it was.\n"
     "The fixed table replaces TABLE and is then checked; with - it goes to\n"
@@ -582,6 +585,7 @@ constexpr const char* CHECK_HELP =
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
     "  --no-grid-check   do not compare the index fields with the grid\n"
     "  --fix             rewrite TABLE as it is meant, then check it\n"
+    "  --no-backup       with --fix, keep no TABLE~\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
@@ -598,7 +602,7 @@ bool parse_count(std::string_view text, std::size_t& count) {
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   const CommandLine command_line =
-      read_command_line(argc, argv, "--max-warnings", {"--fix", "--no-grid-check"}, "table");
+      read_command_line(argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup"}, "table");
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
   }
@@ -619,5 +623,6 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
                        "--max-warnings needs a count, not '" + *command_line.option_value + "'");
   }
   options.grid_check = !command_line.has("--no-grid-check");
+  options.backup = !command_line.has("--no-backup");
   return command_line.has("--fix") ? fix_table(options, out, errors) : check_table(options, out, errors);
 }

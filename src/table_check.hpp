@@ -14,6 +14,7 @@ struct CheckOptions {
   std::filesystem::path table;
   std::size_t max_warnings = DEFAULT_MAX_WARNINGS;  // shown of each kind; 0 shows all
   bool grid_check = true;                           // compare the index fields with the grid
+  bool backup = true;                               // --fix keeps the table as it was as TABLE~
 };
 
 // Checks the table; writes the warnings and a summary to `report`, and a

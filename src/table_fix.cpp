@@ -1,5 +1,6 @@
 #include "table_fix.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -27,6 +28,55 @@ constexpr std::string_view LINE_START = "  ";
 constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// Characters outside ASCII that a person reads as a space or a minus sign.
+constexpr std::string_view PLAIN_SPACES[] = {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\x89", "\xE2\x80\xAF",
+                                             "\xE3\x80\x80"};
+constexpr std::string_view PLAIN_MINUS_SIGNS[] = {"\xE2\x88\x92", "\xE2\x80\x92", "\xE2\x80\x93",
+                                                  "\xEF\xB9\xA3", "\xEF\xBC\x8D"};
+
+// The line with its look-alike spaces and minus signs made ASCII, counted.
+std::string plain_line(std::string_view line, FixedTable& fixed) {
+  std::string plain;
+  for (std::size_t at = 0; at < line.size();) {
+    const auto starts_with_one_of = [&](const auto& texts) {
+      for (const std::string_view text : texts) {
+        if (line.substr(at, text.size()) == text) {
+          at += text.size();
+          return true;
+        }
+      }
+      return false;
+    };
+    if (starts_with_one_of(PLAIN_SPACES)) {
+      plain += ' ';
+      ++fixed.spaces_made_plain;
+    } else if (starts_with_one_of(PLAIN_MINUS_SIGNS)) {
+      plain += '-';
+      ++fixed.minus_signs_made_plain;
+    } else {
+      plain += line[at++];
+    }
+  }
+  return plain;
+}
+
+// A spreadsheet's quoted field: the text inside the quotes.
+std::string_view unquoted(std::string_view field, FixedTable& fixed) {
+  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+    ++fixed.quoted_fields;
+    return field.substr(1, field.size() - 2);
+  }
+  return field;
+}
+
+// Comment lines, as numpy, Fortran and MATLAB programs write them.
+bool is_comment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
+}
 
 bool is_separator(char c) { return c == ',' || (is_white_space(c) && c != '\n' && c != '\r'); }
 
@@ -106,11 +156,23 @@ std::string shortest_text(float value) {
   return std::string(text, write_value_text(value, text, text + sizeof text));
 }
 
+// A Fortran number with its D exponent written as E, every digit kept.
+std::string with_e_exponent(std::string_view text) {
+  std::string written(text);
+  const std::size_t marker = written.find_first_of("dD");
+  if (marker != std::string::npos) {
+    written[marker] = written[marker] == 'd' ? 'e' : 'E';
+  }
+  return written;
+}
+
 // The record line for these fields: each text kept where the converter
-// reads all of it to the same value, otherwise the shortest text of that
-// value; and made short enough to be read whole.
+// reads all of it to the same value, a D exponent written as E where that
+// is all it takes, otherwise the shortest text of that value; and made
+// short enough to be read whole.
 std::string fixed_line(const std::vector<Field>& fields, const std::array<float, FIELD_COUNT>& values,
-                       long& rewritten) {
+                       FixedTable& fixed) {
+  long& rewritten = fixed.numbers_rewritten;
   std::array<std::string, FIELD_COUNT> texts;
   for (int k = 0; k < FIELD_COUNT; ++k) {
     texts[k] = fields[k].text;
@@ -134,8 +196,18 @@ std::string fixed_line(const std::vector<Field>& fields, const std::array<float,
         step.found && step.number_start == start && step.number_end == end &&
         std::bit_cast<std::uint32_t>(step.value) == std::bit_cast<std::uint32_t>(values[k]);
     if (!read_as_written) {
-      texts[k] = shortest_text(values[k]);
-      ++rewritten;
+      const std::string e_exponent = with_e_exponent(texts[k]);
+      const auto converted = e_exponent != texts[k] && e_exponent.size() <= MAX_NUMBER_LENGTH
+                                 ? parse_number(e_exponent)
+                                 : std::nullopt;
+      if (converted && std::bit_cast<std::uint32_t>(*converted) == std::bit_cast<std::uint32_t>(values[k]) &&
+          e_exponent.find_first_not_of("0123456789+-.eE") == std::string::npos) {
+        texts[k] = e_exponent;
+        ++fixed.exponents_written_as_e;
+      } else {
+        texts[k] = shortest_text(values[k]);
+        ++rewritten;
+      }
     }
     start = end + 1;
   }
@@ -203,12 +275,22 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   if (!table.empty() && table.back() == CONTROL_Z) {
     table.remove_suffix(1);
   }
+  if (table.starts_with(BYTE_ORDER_MARK)) {
+    table.remove_prefix(BYTE_ORDER_MARK.size());
+    fixed.byte_order_marks = 1;
+  }
   long line_number = 1;
   for (std::size_t line_start = 0; line_start < table.size(); ++line_number) {
     std::size_t line_end = table.find_first_of("\r\n", line_start);
     line_end = std::min(line_end, table.size());
-    const std::string_view line = table.substr(line_start, line_end - line_start);
+    const std::string plain = plain_line(table.substr(line_start, line_end - line_start), fixed);
+    const std::string_view line = plain;
     line_start = line_end + (table.substr(line_end, 2) == "\r\n" ? 2 : 1);
+    const bool before_first_record = fixed.record_lines == 0 && diagnostics.count == 0;
+    if (before_first_record && is_comment(line)) {
+      ++fixed.lines_dropped;
+      continue;
+    }
 
     std::vector<Field> fields;
     for (std::size_t at = 0; at < line.size();) {
@@ -220,7 +302,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       while (end < line.size() && !is_separator(line[end])) {
         ++end;
       }
-      fields.push_back({line.substr(at, end - at), display_column(line, at)});
+      fields.push_back({unquoted(line.substr(at, end - at), fixed), display_column(line, at)});
       at = end;
     }
     // A zero byte or a control-Z within the table: what the person meant by
@@ -234,6 +316,13 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     }
     if (fields.empty()) {
       continue;  // a blank line: a person sees no record in it
+    }
+    // A header: above the first record, a line of which no field is a number.
+    if (before_first_record && !fields.empty() &&
+        std::none_of(fields.begin(), fields.end(),
+                     [](const Field& field) { return read_as_written(field.text); })) {
+      ++fixed.lines_dropped;
+      continue;
     }
     ++fixed.record_lines;
     if (fields.size() != FIELD_COUNT) {
@@ -257,13 +346,37 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       values[k] = *value;
     }
     if (numbers && diagnostics.count == 0) {
-      fixed.text += fixed_line(fields, values, fixed.numbers_rewritten);
+      fixed.text += fixed_line(fields, values, fixed);
     }
   }
   diagnostics.note_those_not_shown();
   fixed.errors = std::move(diagnostics.text);
   fixed.error_count = diagnostics.count;
   return fixed;
+}
+
+std::string changes_made(const FixedTable& fixed) {
+  const std::pair<long, std::string> changes[] = {
+      {fixed.byte_order_marks,
+       counted(fixed.byte_order_marks, "byte-order mark", "byte-order marks") + " removed"},
+      {fixed.lines_dropped,
+       counted(fixed.lines_dropped, "header or comment line", "header or comment lines") + " dropped"},
+      {fixed.quoted_fields, counted(fixed.quoted_fields, "quoted field", "quoted fields") + " unquoted"},
+      {fixed.spaces_made_plain,
+       counted(fixed.spaces_made_plain, "space outside ASCII", "spaces outside ASCII") + " made a space"},
+      {fixed.minus_signs_made_plain, counted(fixed.minus_signs_made_plain, "minus sign or dash outside ASCII",
+                                             "minus signs or dashes outside ASCII") +
+                                         " made '-'"},
+      {fixed.exponents_written_as_e, counted(fixed.exponents_written_as_e, "D exponent", "D exponents") +
+                                         " written as E, every digit kept"},
+  };
+  std::string text;
+  for (const auto& [count, words] : changes) {
+    if (count > 0) {
+      text += (text.empty() ? "" : ", ") + words;
+    }
+  }
+  return text;
 }
 
 int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors) {
@@ -287,6 +400,21 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     out << fixed.text;
     return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
   }
+  // The table as it was stays beside it, under the name GNU tools give a
+  // backup; it is made whole before the table is replaced.
+  if (options.backup) {
+    std::filesystem::path backup_path = options.table;
+    backup_path += "~";
+    ValueFile backup;
+    if (open_value_file(backup, backup_path)) {
+      write_bytes(backup, bytes);
+    }
+    if (backup.error || !commit_value_file(backup)) {
+      errors << CHECK_PROGRAM_NAME << ": " << operand_name(backup_path) << ": " << backup.error.message()
+             << "\n";
+      return 2;
+    }
+  }
   ValueFile stream;
   if (open_value_file(stream, options.table)) {
     write_bytes(stream, fixed.text);
@@ -295,8 +423,10 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     errors << CHECK_PROGRAM_NAME << ": " << name << ": " << stream.error.message() << "\n";
     return 2;
   }
+  const std::string changes = changes_made(fixed);
   out << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
       << counted(fixed.numbers_rewritten, "number", "numbers")
-      << " rewritten as the shortest text of their value\n";
+      << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
+      << (options.backup ? "; the table as it was is in " + name + "~" : "") << "\n";
   return check_table(options, out, errors);
 }

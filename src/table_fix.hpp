@@ -23,7 +23,18 @@ struct FixedTable {
   long error_count = 0;
   long record_lines = 0;
   long numbers_rewritten = 0;  // numbers the converter could not read as written
+  // What was read as a person means it, by kind.
+  long byte_order_marks = 0;
+  long spaces_made_plain = 0;       // no-break and other spaces outside ASCII
+  long minus_signs_made_plain = 0;  // U+2212 and other dashes before a number
+  long quoted_fields = 0;
+  long lines_dropped = 0;           // header and comment lines above the first record
+  long exponents_written_as_e = 0;  // Fortran's D, every digit kept
 };
+
+// What the fixer changed besides the layout, as the summary says it:
+// "1 byte-order mark removed, 2 header or comment lines dropped", or empty.
+std::string changes_made(const FixedTable& fixed);
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors);
 
 // garvo-check --fix: rewrites options.table in place, as the value file is

@@ -345,7 +345,7 @@ struct ArgumentsCase {
 
 TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
-      {{"--help"}, 0, "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix] [TABLE]\n", ""},
+      {{"--help"}, 0, "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix [--no-backup]] [TABLE]\n", ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},

@@ -96,7 +96,28 @@ const FixCase FIX_CASES[] = {
      "  1 1 1 " + NUMBERS + "\n  1 1 2 " + NUMBERS + "\n", ""},
     {"control_z_as_the_end_mark", "1 1 1 " + NUMBERS + "\n\x1a", "  1 1 1 " + NUMBERS + "\n", ""},
     {"texts_kept_or_given_as_their_value", "1 1 1 -8.4147098E-03 1.5D+00 inf -inf +2 .5 5. 1e 0.10 1e-60\n",
-     "  1 1 1 -8.4147098E-03 1.5 1e39 -1e39 +2 .5 5. 1e 0.10 1e-60\n", ""},
+     "  1 1 1 -8.4147098E-03 1.5E+00 1e39 -1e39 +2 .5 5. 1e 0.10 1e-60\n", ""},
+    // What spreadsheets, numpy, Fortran and word processors write, read as a
+    // person reads it.
+    {"byte_order_mark",
+     "\xEF\xBB\xBF"
+     "1 1 1 " +
+         NUMBERS + "\n",
+     "  1 1 1 " + NUMBERS + "\n", ""},
+    {"no_break_space_and_unicode_minus_signs",
+     "1\xC2\xA0"
+     "1 1 \xE2\x88\x92"
+     "1.5 \xE2\x80\x93"
+     "2 3 4 5 6 7 8 9 10\n",
+     "  1 1 1 -1.5 -2 3 4 5 6 7 8 9 10\n", ""},
+    {"header_and_comment_lines_above_the_first_record",
+     "# made by numpy\na,b,c,d,e,f,g,h,i,j,k,l,m\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
+    {"header_below_the_first_record_is_an_error", "1 1 1 " + NUMBERS + "\nvalues\n", "",
+     "t:2:1: error: 1 field, not 13 (three index fields and ten values) [field-count]\n"},
+    {"quoted_fields", "\"1\",\"1\",\"1\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\"\r\n",
+     "  1 1 1 " + NUMBERS + "\n", ""},
+    {"fortran_digits_kept", "1 1 1 1.234567890123456D+00 -2d-3 3 4 5 6 7 8 9 10\n",
+     "  1 1 1 1.234567890123456E+00 -2e-3 3 4 5 6 7 8 9 10\n", ""},
     {"number_longer_than_the_converter_reads", "1 1 1 0." + std::string(360, '0') + "1 2 3 4 5 6 7 8 9 10\n",
      "  1 1 1 0 2 3 4 5 6 7 8 9 10\n", ""},
     {"too_few_fields", "1 1 1 1 2 3\n", "",
@@ -130,15 +151,33 @@ TEST_P(FixTable, WritesTheTableAsMeantOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(Tables, FixTable, testing::ValuesIn(FIX_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The summary says what was read as a person means it, by kind and count.
+TEST(FixTable, SaysWhatItChanged) {
+  const FixedTable fixed = fix_table_text(
+      "\xEF\xBB\xBF# comment\n\"1\",1,1,\xE2\x88\x92"
+      "1,2,3,4,5,6,7,8,9,1.5D+00\n1\xC2\xA0"
+      "1 2 " +
+          NUMBERS + "\n",
+      "t", 0);
+  EXPECT_EQ("", fixed.errors);
+  EXPECT_EQ(
+      "1 byte-order mark removed, 1 header or comment line dropped, 1 quoted field unquoted, 1 space outside "
+      "ASCII made a space, 1 minus sign or dash outside ASCII made '-', 1 D exponent written as E, every "
+      "digit "
+      "kept",
+      changes_made(fixed));
+  EXPECT_EQ("", changes_made(fix_table_text("1 1 1 " + NUMBERS + "\n", "t", 0)));
+}
+
 // Past the limit errors are counted as warnings are; a text is shown with its
 // invisible and non-ASCII characters named, and columns count characters.
 TEST(FixTable, ErrorsPastTheLimitAreCountedAndTextsShownReadably) {
-  const std::string minus_sign = "\xE2\x88\x92";
+  const std::string fullwidth_one = "\xEF\xBC\x91";
   const FixedTable fixed =
-      fix_table_text("1 2 3\n4 5 6\n7 8 9\n" + minus_sign + "1 1 1 " + NUMBERS + "\n", "t", 1);
+      fix_table_text("1 2 3\n4 5 6\n7 8 9\n" + fullwidth_one + " 1 1 " + NUMBERS + "\n", "t", 1);
   EXPECT_EQ(
       "t:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
-      "t:4:1: error: field 1 \"<U+2212 MINUS SIGN>1\" is not a number [not-a-number]\n"
+      "t:4:1: error: field 1 \"<U+FF11 FULLWIDTH DIGIT ONE>\" is not a number [not-a-number]\n"
       "t: note: 2 more errors [field-count] not shown (--max-warnings changes how many are)\n",
       fixed.errors);
   EXPECT_EQ(4, fixed.error_count);
@@ -306,7 +345,9 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
             report.str().find("33792 record lines read, 0 records repeated at the end, 0 lines "
                               "not read; 0 warnings"))
       << report.str();
-  EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+  // The table as it was stays beside it.
+  EXPECT_EQ((std::vector<std::string>{"t.txt", "t.txt~"}), directory.entries());
+  EXPECT_EQ(spreadsheet, read_file(directory / "t.txt~"));
 #ifndef _WIN32
   struct stat status {};
   ASSERT_EQ(0, ::stat((directory / "t.txt").c_str(), &status));
