@@ -7,6 +7,13 @@
 #include <string>
 #include <string_view>
 
+// A position in a table, from 1: the line, and the column as editors count
+// it.
+struct Position {
+  long line = 1;
+  long column = 1;
+};
+
 // "1 record line", "2 record lines".
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural);
 

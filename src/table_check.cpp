@@ -16,6 +16,7 @@
 #include "command_line.hpp"
 #include "conversion.hpp"
 #include "diagnostics.hpp"
+#include "grid_check.hpp"
 #include "record_line_scanner.hpp"
 #include "table_fix.hpp"
 #include "table_input.hpp"
@@ -54,13 +55,8 @@ constexpr std::size_t KIND_COUNT = sizeof KIND_NAMES / sizeof KIND_NAMES[0];
 
 constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
 
-// A position in the file, counted in the characters the text rules deliver;
-// a carriage return they drop stands only before a line feed, so columns
-// are the file's own.
-struct Position {
-  long line = 1;
-  long column = 1;
-};
+// Positions count the characters the text rules deliver; a carriage return
+// they drop stands only before a line feed, so columns are the file's own.
 
 std::string number_text(float value) {
   if (std::isinf(value)) {
@@ -69,13 +65,6 @@ std::string number_text(float value) {
   char text[32];
   const int length = std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
   return std::string(text, static_cast<std::size_t>(length));
-}
-
-// Record r (from 0) as the user counts it, with its grid indices from 1.
-std::string record_name(int record) {
-  const GridPoint point = grid_point(record);
-  return "record " + std::to_string(record + 1) + " (" + std::to_string(point.a) + "," +
-         std::to_string(point.b) + "," + std::to_string(point.c) + ")";
 }
 
 bool has_nonzero_digit(std::string_view number) {
@@ -142,6 +131,11 @@ class TableChecker {
 
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
+    if (options_.grid_check) {
+      for (const GridMessage& message : grid_.end()) {
+        warn(Kind::grid_index, message.at, message.text);
+      }
+    }
     if (first_empty_read_ >= 0) {
       warn(Kind::short_table, end_of_input_,
            "the table ends after " + counted(record_lines_read_, "record line", "record lines") +
@@ -193,7 +187,7 @@ class TableChecker {
         note_output_error();
       }
     }
-    if (options_.grid_check && !grid_checked_) {
+    if (options_.grid_check && !grid_.starts_at_the_first_point()) {
       report_ << table << ": note: the grid indices are not checked: the first record line's index fields "
               << "do not read 1 1 1\n";
       note_output_error();
@@ -450,53 +444,15 @@ class TableChecker {
     return record;
   }
 
-  // A table made as the example is counts the grid in its index fields,
-  // from 1 1 1. Where they stop naming the record the line is, a line went
-  // missing or came twice; only a change of that difference warns again.
   void check_grid(const RecordLineReport& fields) {
-    const std::optional<int> named = named_record(fields);
-    if (read_ == 0) {
-      grid_checked_ = named == 0;
-      return;
+    for (const GridMessage& message : grid_.line(read_, named_record(fields), at_offset(fields[0].start))) {
+      warn(Kind::grid_index, message.at, message.text);
     }
-    if (!grid_checked_) {
-      return;
-    }
-    const Position at = at_offset(fields[0].start);
-    if (!named) {
-      if (grid_offset_known_) {
-        warn(Kind::grid_index, at,
-             "this line is " + record_name(read_) + ", but its index fields name no grid point");
-      }
-      grid_offset_known_ = false;
-      return;
-    }
-    grid_offset_known_ = true;
-    const int offset = *named - read_;
-    if (offset == grid_offset_) {
-      return;
-    }
-    const std::string which =
-        "this line is " + record_name(read_) + ", but its index fields name " + record_name(*named) + ": ";
-    if (offset > grid_offset_) {
-      const int missing = offset - grid_offset_;
-      warn(Kind::grid_index, at,
-           which + (missing == 1 ? "a record line is" : std::to_string(missing) + " record lines are") +
-               " missing before line " + std::to_string(position_.line));
-    } else {
-      const GridPoint again = grid_point(*named);
-      warn(Kind::grid_index, at,
-           which + "record (" + std::to_string(again.a) + "," + std::to_string(again.b) + "," +
-               std::to_string(again.c) + ") appears twice");
-    }
-    grid_offset_ = offset;
   }
 
   const CheckOptions& options_;
   std::ostream& report_;
-  bool grid_checked_ = false;
-  bool grid_offset_known_ = true;
-  int grid_offset_ = 0;  // the record the index fields name, less the record the line is
+  GridCheck grid_;
   std::error_code output_error_;
   std::array<std::size_t, KIND_COUNT> counts_{};
   Position position_;

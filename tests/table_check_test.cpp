@@ -300,6 +300,28 @@ const GridCase GRID_CASES[] = {
      grid_lines(0, 41) + grid_lines(40, 20),
      {"42:3: warning: this line is record 42 (1,2,9), but its index fields name record 41 (1,2,8): record "
       "(1,2,8) appears twice [grid-index]"}},
+    // Line 200 names (1,7,3) where (1,7,2) belongs: one typo, not a line
+    // missing and then one twice.
+    {"typo_in_one_line",
+     grid_lines(0, 199) + grid_lines(200, 1) + grid_lines(200, 20),
+     {"200:3: warning: this line is record 200 (1,7,2), but its index fields name (1,7,3): a typo, since the "
+      "lines around it are in step [grid-index]"}},
+    {"two_lines_swapped",
+     grid_lines(0, 40) + grid_lines(41, 1) + grid_lines(40, 1) + grid_lines(42, 10),
+     {"41:3: warning: this line is record 41 (1,2,8), but its index fields name (1,2,9), and the next line's "
+      "(1,2,8): the two lines are swapped [grid-index]"}},
+    {"other_loop_order",
+     [] {
+       std::string table;
+       for (int c = 1; c <= 2; ++c) {
+         for (int a = 1; a <= 32; ++a) {
+           table += "  " + std::to_string(a) + " 1 " + std::to_string(c) + " 1 2 3 4 5 6 7 8 9 10\n";
+         }
+       }
+       return table;
+     }(),
+     {"2:3: warning: the index fields run the first index fastest (1 1 1, then 2 1 1), but the converter's "
+      "records run the last one fastest (1 1 1, then 1 1 2): the grid is not checked further [grid-index]"}},
     {"line_naming_no_grid_point_then_back_in_step",
      grid_lines(0, 10) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(11, 10),
      {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
@@ -345,7 +367,10 @@ struct ArgumentsCase {
 
 TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
-      {{"--help"}, 0, "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix [--no-backup]] [TABLE]\n", ""},
+      {{"--help"},
+       0,
+       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix [--no-backup]] [TABLE]\n",
+       ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},

@@ -1,0 +1,108 @@
+#include "grid_check.hpp"
+
+#include "table_input.hpp"
+
+namespace {
+
+std::string grid_indices(int record) {
+  const GridPoint point = grid_point(record);
+  std::string text(1, '(');  // built by appends: g++ 12 warns falsely of "(" + text
+  text += std::to_string(point.a);
+  text += ',';
+  text += std::to_string(point.b);
+  text += ',';
+  text += std::to_string(point.c);
+  text += ')';
+  return text;
+}
+
+// The record that follows record 0 in a table that runs the first index
+// fastest: (2,1,1).
+constexpr int SECOND_IN_THE_OTHER_ORDER = MIDDLE_COUNT * INNER_COUNT;
+
+}  // namespace
+
+std::string record_name(int record) {
+  return "record " + std::to_string(record + 1) + " " + grid_indices(record);
+}
+
+// Back in step after it, the line had a typo; otherwise the count moved on
+// there, by lines missing or twice.
+void GridCheck::settle(const Line& line, const std::optional<Line>& next,
+                       std::vector<GridMessage>& messages) {
+  const std::string which = "this line is " + record_name(line.read) + ", but its index fields name ";
+  if (!next || next->named - next->read == offset_) {
+    messages.push_back(
+        {line.at, which + grid_indices(line.named) + ": a typo, since the lines around it are in step"});
+    return;
+  }
+  const int offset = line.named - line.read;
+  if (offset > offset_) {
+    const int missing = offset - offset_;
+    messages.push_back(
+        {line.at, which + record_name(line.named) + ": " +
+                      (missing == 1 ? "a record line is" : std::to_string(missing) + " record lines are") +
+                      " missing before line " + std::to_string(line.at.line)});
+  } else {
+    messages.push_back({line.at, which + record_name(line.named) + ": record " + grid_indices(line.named) +
+                                     " appears twice"});
+  }
+  offset_ = offset;
+}
+
+std::vector<GridMessage> GridCheck::line(int read, std::optional<int> named, Position at) {
+  std::vector<GridMessage> messages;
+  if (read == 0) {
+    starts_at_the_first_point_ = checking_ = named == 0;
+    return messages;
+  }
+  if (!checking_) {
+    return messages;
+  }
+  if (read == 1 && named == SECOND_IN_THE_OTHER_ORDER) {
+    messages.push_back(
+        {at,
+         "the index fields run the first index fastest (1 1 1, then 2 1 1), but the converter's "
+         "records run the last one fastest (1 1 1, then 1 1 2): the grid is not checked further"});
+    checking_ = false;
+    return messages;
+  }
+  std::optional<Line> line;
+  if (named) {
+    line = Line{read, *named, at};
+  }
+  if (out_of_step_) {
+    const Line previous = *out_of_step_;
+    out_of_step_.reset();
+    if (line && previous.named == line->read + offset_ && line->named == previous.read + offset_) {
+      messages.push_back({previous.at, "this line is " + record_name(previous.read) +
+                                           ", but its index fields name " + grid_indices(previous.named) +
+                                           ", and the next line's " + grid_indices(line->named) +
+                                           ": the two lines are swapped"});
+      return messages;
+    }
+    settle(previous, line, messages);
+  }
+  if (!line) {
+    if (names_known_) {
+      messages.push_back(
+          {at, "this line is " + record_name(read) + ", but its index fields name no grid point"});
+    }
+    names_known_ = false;
+    return messages;
+  }
+  names_known_ = true;
+  if (line->named - read != offset_) {
+    out_of_step_ = line;
+  }
+  return messages;
+}
+
+std::vector<GridMessage> GridCheck::end() {
+  std::vector<GridMessage> messages;
+  if (out_of_step_) {
+    settle(*out_of_step_, std::nullopt, messages);
+    out_of_step_.reset();
+  }
+  return messages;
+}
