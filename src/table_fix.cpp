@@ -428,5 +428,5 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
       << counted(fixed.numbers_rewritten, "number", "numbers")
       << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
       << (options.backup ? "; the table as it was is in " + name + "~" : "") << "\n";
-  return check_table(options, out, errors);
+  return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
 }

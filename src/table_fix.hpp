@@ -38,7 +38,7 @@ std::string changes_made(const FixedTable& fixed);
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors);
 
 // garvo-check --fix: rewrites options.table in place, as the value file is
-// replaced, then checks it. With "-" the fixed table goes to `out` alone.
-// Returns the exit status: the check's, or 2 when the table cannot be read,
-// fixed or written.
+// replaced, keeping the table as it was as TABLE~ where asked. With "-" the
+// fixed table goes to `out` alone. Returns the exit status: 0 when the table
+// was fixed, 2 when it cannot be read, fixed or written.
 int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors);

@@ -339,7 +339,10 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
 #endif
   std::ostringstream report;
   std::ostringstream errors;
-  EXPECT_EQ(0, fix_table({directory / "t.txt"}, report, errors)) << report.str() << errors.str();
+  // As the program runs it: fixed, then checked.
+  const std::string path = (directory / "t.txt").string();
+  const char* argv[] = {"garvo-check", "--fix", path.c_str()};
+  EXPECT_EQ(0, run_check(3, argv, report, errors)) << report.str() << errors.str();
   EXPECT_EQ(spaced, read_file(directory / "t.txt"));
   EXPECT_NE(std::string::npos,
             report.str().find("33792 record lines read, 0 records repeated at the end, 0 lines "
