@@ -24,6 +24,8 @@ namespace {
 
 // The kinds of warning, each with the short name shown after its message.
 enum class Kind {
+  byte_order_mark,
+  text_line,
   dropped_characters,
   short_line,
   long_line,
@@ -44,11 +46,10 @@ enum class Kind {
 };
 
 constexpr const char* KIND_NAMES[] = {
-    "dropped-characters", "short-line",        "long-line",         "missing-fields",
-    "no-number",          "text-after-number", "white-space-field", "white-space-separator",
-    "extra-fields",       "number-cut",        "out-of-range",      "zero-byte",
-    "carriage-return",    "control-z",         "short-table",       "long-table",
-    "grid-index",
+    "byte-order-mark", "text-line",   "dropped-characters", "short-line",        "long-line",
+    "missing-fields",  "no-number",   "text-after-number",  "white-space-field", "white-space-separator",
+    "extra-fields",    "number-cut",  "out-of-range",       "zero-byte",         "carriage-return",
+    "control-z",       "short-table", "long-table",         "grid-index",
 };
 constexpr std::size_t KIND_COUNT = sizeof KIND_NAMES / sizeof KIND_NAMES[0];
 
@@ -102,7 +103,14 @@ class TableChecker {
     check_characters(stored, line.size());
     RecordLineReport fields;
     scan_record_line(line, fields);
-    check_fields(line, fields);
+    if (read_ == 0 && line.starts_with("\xEF\xBB\xBF")) {
+      warn(Kind::byte_order_mark, at_offset(0),
+           "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
+           "white space (garvo-check --fix removes it)");
+    }
+    if (!is_text_line(line, fields)) {
+      check_fields(line, fields);
+    }
     if (options_.grid_check) {
       check_grid(fields);
     }
@@ -332,6 +340,25 @@ class TableChecker {
     return text.empty() || text == "\n";
   }
 
+  // A comment or a header line, read as a record line: one warning says so,
+  // in place of one for each of its fields.
+  bool is_text_line(std::string_view line, const RecordLineReport& fields) {
+    const std::size_t first = line.find_first_not_of(' ');
+    const bool comment =
+        first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
+    const bool header =
+        std::none_of(fields.begin(), fields.end(), [](const FieldReport& field) { return field.found; }) &&
+        std::any_of(line.begin(), line.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    if (!comment && !header) {
+      return false;
+    }
+    warn(Kind::text_line, at_offset(first == std::string_view::npos ? 0 : first),
+         std::string(comment ? "a comment line" : "a header line: no field is a number") + ", read as " +
+             record_name(read_) +
+             " (garvo-check --fix drops comment and header lines above the first record)");
+    return true;
+  }
+
   void check_fields(std::string_view line, const RecordLineReport& fields) {
     for (int field = 0; field < FIELD_COUNT; ++field) {
       const FieldReport& report = fields[field];
@@ -350,11 +377,14 @@ class TableChecker {
       }
       if (!report.found) {
         if (value_field) {
+          const std::string_view text = line.substr(report.start, report.end - report.start);
           warn(Kind::no_number, at_offset(report.start),
-               "field " + std::to_string(field + 1) + " " +
-                   shown_start(line.substr(report.start, report.end - report.start)) +
-                   " gives no number: value " + std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " +
-                   record_name(read_) + " is " + stand_in(fields, field));
+               "field " + std::to_string(field + 1) + " " + shown_start(text) + " gives no number: value " +
+                   std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " + record_name(read_) + " is " +
+                   stand_in(fields, field) +
+                   (text.starts_with('"')
+                        ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
+                        : ""));
         }
         continue;
       }
@@ -416,8 +446,11 @@ class TableChecker {
            "only spaces separate fields: " + shown_start(rest) +
                " after the number is part of its field, and ignored");
     } else {
-      warn(Kind::text_after_number, at_offset(report.number_end),
-           "text after the number is ignored: " + shown_start(rest));
+      const bool decimal_comma = rest.size() > 1 && rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9';
+      warn(
+          Kind::text_after_number, at_offset(report.number_end),
+          "text after the number is ignored: " + shown_start(rest) +
+              (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number" : ""));
     }
   }
 

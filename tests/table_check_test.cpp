@@ -158,6 +158,25 @@ const CheckCase CHECK_CASES[] = {
       "2:33: warning: only 12 of 13 fields: value 10 of record 2 (1,1,2) is 13, the value of field 12 "
       "(column "
       "30) [missing-fields]"}},
+    // The causes people can act on, named.
+    {"byte_order_mark",
+     "\xEF\xBB\xBF" + LINE,
+     {"1:1: warning: the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as "
+      "text, not white space (garvo-check --fix removes it) [byte-order-mark]",
+      "1:28: warning: fields after the 13th are ignored: \"10\\n\" [extra-fields]"}},
+    {"comment_and_header_lines",
+     LINE + "  # comment\n  a b c d e f g h i j k l m\n",
+     {"2:3: warning: a comment line, read as record 2 (1,1,2) (garvo-check --fix drops comment and header "
+      "lines above the first record) [text-line]",
+      "3:3: warning: a header line: no field is a number, read as record 3 (1,1,3) (garvo-check --fix drops "
+      "comment and header lines above the first record) [text-line]"}},
+    {"quoted_field_and_decimal_comma",
+     LINE + "  1 1 2 \"4\" 5,5 6 7 8 9 10 11 12 13\n",
+     {"2:9: warning: field 4 \"\\\"4\\\"\" gives no number: value 1 of record 2 (1,1,2) is 2, the value of "
+      "field 3 (column 7); the converter reads no quotes (garvo-check --fix unquotes fields) [no-number]",
+      "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
+      "a "
+      "comma ends the number [text-after-number]"}},
     {"tab_between_fields",
      LINE + "  1 1 1 4\t5 6 7 8 9 10 11 12 13 14\n",
      {"2:10: warning: only spaces separate fields: \"\\t5\" after the number is part of its field, and "
