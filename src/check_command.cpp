@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* CHECK_USAGE =
-    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix [--no-backup]] [TABLE]\n";
+    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -42,6 +42,7 @@ constexpr const char* CHECK_HELP =
     "\n"
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
     "  --no-grid-check   do not compare the index fields with the grid\n"
+    "  --no-caret        show no line and caret under each diagnostic, for scripts\n"
     "  --fix             rewrite TABLE as it is meant, then check it\n"
     "  --no-backup       with --fix, keep no TABLE~\n"
     "  --help            show this help and exit\n"
@@ -59,8 +60,8 @@ bool parse_count(std::string_view text, std::size_t& count) {
 }  // namespace
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line =
-      read_command_line(argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup"}, "table");
+  const CommandLine command_line = read_command_line(
+      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
   }
@@ -82,6 +83,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
+  options.show_source = !command_line.has("--no-caret");
   if (!command_line.has("--fix")) {
     return check_table(options, out, errors);
   }

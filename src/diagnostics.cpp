@@ -1,5 +1,6 @@
 #include "diagnostics.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -111,8 +112,12 @@ std::string_view look_alike_name(char32_t code_point) {
   return {};
 }
 
-std::string shown(std::string_view text) {
-  std::string result = "\"";
+namespace {
+
+// `text` as a person can read it; `quoted` escapes the quote and the
+// backslash, for a text shown between quotes.
+std::string escaped(std::string_view text, bool quoted) {
+  std::string result;
   for (std::size_t at = 0; at < text.size();) {
     const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
@@ -130,10 +135,10 @@ std::string shown(std::string_view text) {
         result += "\\0";
         break;
       case '"':
-        result += "\\\"";
+        result += quoted ? "\\\"" : "\"";
         break;
       case '\\':
-        result += "\\\\";
+        result += quoted ? "\\\\" : "\\";
         break;
       default:
         if (byte >= 0x80) {
@@ -161,7 +166,17 @@ std::string shown(std::string_view text) {
     }
     ++at;
   }
-  return result + "\"";
+  return result;
+}
+
+}  // namespace
+
+// Built by appends: g++ 12 warns falsely of a literal + a string.
+std::string shown(std::string_view text) {
+  std::string result(1, '"');
+  result += escaped(text, true);
+  result += '"';
+  return result;
 }
 
 std::string shown_start(std::string_view text) {
@@ -182,4 +197,77 @@ long display_column(std::string_view line, std::size_t offset) {
     column += is_continuation(static_cast<unsigned char>(line[at])) ? 0 : 1;
   }
   return column;
+}
+
+std::size_t byte_at_column(std::string_view line, long column) {
+  std::size_t at = 0;
+  for (long counted = 1; counted < column && at < line.size(); ++counted) {
+    ++at;
+    while (at < line.size() && is_continuation(static_cast<unsigned char>(line[at]))) {
+      ++at;
+    }
+  }
+  return at;
+}
+
+std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span) {
+  if (!line.empty() && line.back() == '\n') {
+    line.remove_suffix(1);
+  }
+  offset = std::min(offset, line.size());
+  span = std::max<std::size_t>(std::min(span, line.size() - offset), 1);
+  while (offset + span < line.size() && is_continuation(static_cast<unsigned char>(line[offset + span]))) {
+    ++span;  // the whole of the last character marked
+  }
+  // A long line is shown around the place: 40 characters either side.
+  constexpr long AROUND = 40;
+  std::string_view before_text = line.substr(0, offset);
+  std::string before;
+  if (const long characters = display_column(before_text, before_text.size()) - 1; characters > AROUND) {
+    std::size_t cut = 0;
+    for (long left = characters - AROUND; left > 0;) {
+      ++cut;
+      left -= is_continuation(static_cast<unsigned char>(before_text[cut])) ? 0 : 1;
+    }
+    while (is_continuation(static_cast<unsigned char>(before_text[cut]))) {
+      ++cut;
+    }
+    before = "...";
+    before_text.remove_prefix(cut);
+  }
+  before += escaped(before_text, false);
+  // At the end of the line, the caret stands after its last character.
+  const std::string marked = escaped(line.substr(offset, span), false);
+  std::string_view after_text = line.substr(std::min(offset + span, line.size()));
+  const bool after_cut = display_column(after_text, after_text.size()) - 1 > AROUND;
+  if (after_cut) {
+    std::size_t keep = 0;
+    for (long count = 0; count < AROUND; ++count) {
+      ++keep;
+      while (keep < after_text.size() && is_continuation(static_cast<unsigned char>(after_text[keep]))) {
+        ++keep;
+      }
+    }
+    after_text = after_text.substr(0, keep);
+  }
+  std::string after = escaped(after_text, false);
+  if (after_cut) {
+    after += "...";
+  }
+  const std::string number = std::to_string(line_number);
+  std::string lines(1, ' ');
+  lines += number;
+  lines += " | ";
+  lines += before;
+  lines += marked;
+  lines += after;
+  lines += '\n';
+  lines.append(number.size() + 1, ' ');
+  lines += " | ";
+  lines.append(static_cast<std::size_t>(display_column(before, before.size()) - 1), ' ');
+  lines += '^';
+  const long marked_width = display_column(marked, marked.size()) - 1;
+  lines.append(static_cast<std::size_t>(std::max(marked_width, 1L) - 1), '~');
+  lines += '\n';
+  return lines;
 }

@@ -31,6 +31,18 @@ std::string shown_start(std::string_view text);
 // UTF-8 character counts once, whatever its bytes. From 1.
 long display_column(std::string_view line, std::size_t offset);
 
+// The byte of `line` that stands at display column `column`: the inverse of
+// display_column.
+std::size_t byte_at_column(std::string_view line, long column);
+
+// The line a diagnostic is about, shown as compilers show it: the line
+// number, the line escaped as `shown` escapes (without quotes), and a caret
+// under the `span` characters from byte `offset`, the rest of a long line
+// left out around them:
+//     200 |   1 7 3 8.41E-03 ...
+//         |   ^~~~~
+std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span);
+
 // The name of a character that looks like one the format reads (a space, a
 // minus sign, a digit, a point or a quote), or nothing.
 std::string_view look_alike_name(char32_t code_point);

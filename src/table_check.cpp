@@ -98,6 +98,10 @@ class TableChecker {
     last_record_line_ = read_;
     last_record_line_position_ = position_;
     current_text_ = stored;
+    // The file's line as far as this read goes, for showing it.
+    current_line_ = line_so_far_;
+    current_line_ += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
+    reading_line_ = true;
     const std::string_view line = record_line(stored);
     check_line_start(line);
     check_characters(stored, line.size());
@@ -122,6 +126,7 @@ class TableChecker {
                ", the rest is read as further records");
     }
     previous_ended_line_ = stored.back() == '\n';
+    reading_line_ = false;
     advance(stored);
     ++read_;
     show_pending();
@@ -217,12 +222,17 @@ class TableChecker {
   };
 
   // Warnings wait until their line is done, to be shown in column order.
-  void warn(Kind kind, Position at, const std::string& message) {
+  // `span` is how many bytes of the line, from `at`, the warning is about.
+  void warn(Kind kind, Position at, const std::string& message, std::size_t span = 1) {
     const auto index = static_cast<std::size_t>(kind);
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
-      pending_.push_back({at, operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
-                                  std::to_string(at.column) + ": warning: " + message + " [" +
-                                  KIND_NAMES[index] + "]\n"});
+      std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
+                         std::to_string(at.column) + ": warning: " + message + " [" + KIND_NAMES[index] +
+                         "]\n";
+      if (options_.show_source && reading_line_ && at.line == position_.line) {
+        text += source_lines(at.line, current_line_, byte_at_column(current_line_, at.column), span);
+      }
+      pending_.push_back({at, std::move(text)});
     }
     ++counts_[index];
   }
@@ -247,8 +257,10 @@ class TableChecker {
     const std::size_t last_line_feed = delivered.rfind('\n');
     if (last_line_feed == std::string_view::npos) {
       position_.column += display_column(delivered, delivered.size()) - 1;
+      line_so_far_ += delivered;
       return;
     }
+    line_so_far_ = delivered.substr(last_line_feed + 1);
     position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
     const std::string_view after = delivered.substr(last_line_feed + 1);
     position_.column = display_column(after, after.size());
@@ -384,7 +396,8 @@ class TableChecker {
                    stand_in(fields, field) +
                    (text.starts_with('"')
                         ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
-                        : ""));
+                        : ""),
+               text.size());
         }
         continue;
       }
@@ -405,7 +418,8 @@ class TableChecker {
     rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
     if (!rest.empty() && rest != "\n") {
       warn(Kind::extra_fields, at_offset(line.size() - rest.size()),
-           "fields after the " + std::to_string(FIELD_COUNT) + "th are ignored: " + shown_start(rest));
+           "fields after the " + std::to_string(FIELD_COUNT) + "th are ignored: " + shown_start(rest),
+           rest.size());
     }
   }
 
@@ -424,11 +438,13 @@ class TableChecker {
     if (value_field && std::isinf(report.value)) {
       warn(Kind::out_of_range, at_offset(report.number_start),
            "number " + shown_start(number) + " is beyond the binary32 range: it becomes " +
-               (report.value < 0 ? "-infinity" : "infinity"));
+               (report.value < 0 ? "-infinity" : "infinity"),
+           number.size());
     } else if (value_field && report.value == 0.0F && has_nonzero_digit(number)) {
       warn(Kind::out_of_range, at_offset(report.number_start),
            "number " + shown_start(number) + " is below the binary32 range: it becomes " +
-               (std::signbit(report.value) ? "-0" : "0"));
+               (std::signbit(report.value) ? "-0" : "0"),
+           number.size());
     }
     return cut;
   }
@@ -444,13 +460,14 @@ class TableChecker {
     if (is_white_space(rest.front())) {
       warn(Kind::white_space_separator, at_offset(report.number_end),
            "only spaces separate fields: " + shown_start(rest) +
-               " after the number is part of its field, and ignored");
+               " after the number is part of its field, and ignored",
+           rest.size());
     } else {
       const bool decimal_comma = rest.size() > 1 && rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9';
-      warn(
-          Kind::text_after_number, at_offset(report.number_end),
-          "text after the number is ignored: " + shown_start(rest) +
-              (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number" : ""));
+      warn(Kind::text_after_number, at_offset(report.number_end),
+           "text after the number is ignored: " + shown_start(rest) +
+               (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number" : ""),
+           rest.size());
     }
   }
 
@@ -497,6 +514,9 @@ class TableChecker {
   long lines_not_read_ = 0;
   bool previous_ended_line_ = true;
   std::string_view current_text_;  // what the current read stored, from position_
+  std::string line_so_far_;        // the current line's characters delivered before position_
+  std::string current_line_;       // the file's line the current read is in
+  bool reading_line_ = false;      // within a read, whose line warnings can show
   // Characters dropped from the start of the line the next read takes, and
   // the warning they give if they change its values.
   struct LostCharacters {

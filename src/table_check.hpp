@@ -15,6 +15,7 @@ struct CheckOptions {
   std::size_t max_warnings = DEFAULT_MAX_WARNINGS;  // shown of each kind; 0 shows all
   bool grid_check = true;                           // compare the index fields with the grid
   bool backup = true;                               // --fix keeps the table as it was as TABLE~
+  bool show_source = true;                          // each diagnostic followed by its line and a caret
 };
 
 // Checks the table; writes the warnings and a summary to `report`, and a

@@ -126,14 +126,21 @@ struct Diagnostics {
   static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z"};
   const std::string& name;
   std::size_t max_per_kind;
+  bool show_source;
   std::string text;
   long count = 0;
   std::array<std::size_t, 4> per_kind{};
 
-  void error(int kind, long line, long column, const std::string& message) {
+  // `source` is the table's line; `span`, how many of its bytes from the
+  // column the error is about.
+  void error(int kind, long line, long column, const std::string& message, std::string_view source,
+             std::size_t span) {
     if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
       text += name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message +
               " [" + KINDS[kind] + "]\n";
+      if (show_source) {
+        text += source_lines(line, source, byte_at_column(source, column), span);
+      }
     }
     ++per_kind[kind];
     ++count;
@@ -268,9 +275,10 @@ std::optional<float> read_as_written(std::string_view field) {
   return sign * value;
 }
 
-FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors) {
+FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
+                          bool show_source) {
   FixedTable fixed;
-  Diagnostics diagnostics{name, max_errors, {}};
+  Diagnostics diagnostics{name, max_errors, show_source, {}};
   // A control-Z as the file's last byte is the old end-of-file mark.
   if (!table.empty() && table.back() == CONTROL_Z) {
     table.remove_suffix(1);
@@ -283,7 +291,8 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   for (std::size_t line_start = 0; line_start < table.size(); ++line_number) {
     std::size_t line_end = table.find_first_of("\r\n", line_start);
     line_end = std::min(line_end, table.size());
-    const std::string plain = plain_line(table.substr(line_start, line_end - line_start), fixed);
+    const std::string_view raw = table.substr(line_start, line_end - line_start);
+    const std::string plain = plain_line(raw, fixed);
     const std::string_view line = plain;
     line_start = line_end + (table.substr(line_end, 2) == "\r\n" ? 2 : 1);
     const bool before_first_record = fixed.record_lines == 0 && diagnostics.count == 0;
@@ -311,7 +320,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     if (const std::size_t at = line.find_first_of(UNREADABLE); at != std::string_view::npos) {
       const bool zero = line[at] == '\0';
       diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, display_column(line, at),
-                        zero ? "zero byte" : "control-Z before the end of the file");
+                        zero ? "zero byte" : "control-Z before the end of the file", raw, 1);
       continue;
     }
     if (fields.empty()) {
@@ -329,7 +338,8 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       const long column = fields.size() > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
       diagnostics.error(FIELD_COUNT_ERROR, line_number, column,
                         counted(fields.size(), "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
-                            " (three index fields and ten values)");
+                            " (three index fields and ten values)",
+                        raw, fields.size() > FIELD_COUNT ? raw.size() : 1);
       continue;
     }
     std::array<float, FIELD_COUNT> values{};
@@ -339,7 +349,8 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       if (!value || std::isnan(*value)) {
         diagnostics.error(
             NOT_A_NUMBER_ERROR, line_number, fields[k].column,
-            "field " + std::to_string(k + 1) + " " + shown_start(fields[k].text) + " is not a number");
+            "field " + std::to_string(k + 1) + " " + shown_start(fields[k].text) + " is not a number", raw,
+            fields[k].text.size());
         numbers = false;
         continue;
       }
@@ -387,7 +398,7 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
     return 2;
   }
-  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings);
+  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source);
   if (fixed.error_count > 0) {
     // With "-" the table alone goes to standard output.
     std::ostream& report = to_standard_output ? errors : out;

@@ -59,6 +59,22 @@ TEST(Diagnostics, CountsColumnsByCharacter) {
   EXPECT_EQ(10, display_column(line, 11));
 }
 
+TEST(Diagnostics, ShowsTheLineWithACaretUnderTheSpan) {
+  EXPECT_EQ(" 200 |   1 7 3 8.41E-03\n     |   ^~~~~\n", source_lines(200, "  1 7 3 8.41E-03\n", 2, 5));
+  // At the end of the line the caret stands after it; escapes widen the line.
+  EXPECT_EQ(" 1 | a\\tb\n   |     ^\n", source_lines(1, "a\tb\n", 3, 1));
+  // A span that ends inside a character marks all of it.
+  EXPECT_EQ(" 1 | 1<U+00A0 NO-BREAK SPACE>2\n   |  ^~~~~~~~~~~~~~~~~~~~~~~\n", source_lines(1,
+                                                                                            "1\xC2\xA0"
+                                                                                            "2",
+                                                                                            1, 1));
+  // A long line is shown 40 characters either side of the place.
+  const std::string line = std::string(100, 'a') + "X" + std::string(100, 'b');
+  EXPECT_EQ(" 7 | ..." + std::string(40, 'a') + "X" + std::string(40, 'b') + "...\n   | " +
+                std::string(43, ' ') + "^\n",
+            source_lines(7, line, 100, 1));
+}
+
 TEST(Diagnostics, CountsInWords) {
   EXPECT_EQ("1 record line", counted(1, "record line", "record lines"));
   EXPECT_EQ("0 record lines", counted(0, "record line", "record lines"));

@@ -241,6 +241,35 @@ TEST(CheckTable, FullCleanTableGivesNothingToReport) {
             result.summary);
 }
 
+// Each warning is followed by its line, escaped, and a caret under the span
+// at fault, as compilers show them; --no-caret leaves them out.
+TEST(CheckTable, ShowsTheLineUnderEachWarning) {
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", LINE +
+                                      "  1 1 2 \xE2\x88\x92"
+                                      "1.5 6\t7 8 9 10 11 12 13 14 15\n");
+  for (const bool show_source : {true, false}) {
+    std::ostringstream report;
+    std::ostringstream errors;
+    CheckOptions options{directory / "t.txt", DEFAULT_MAX_WARNINGS, false};
+    options.show_source = show_source;
+    check_table(options, report, errors);
+    const std::string name = (directory / "t.txt").string();
+    const std::string first_warning =
+        name +
+        ":2:9: warning: field 4 \"<U+2212 MINUS SIGN>1.5\" gives no number: value 1 of record 2 (1,1,2) is "
+        "2, the value of field 3 (column 7) [no-number]\n";
+    const std::string shown_line = " 2 |   1 1 2 <U+2212 MINUS SIGN>1.5 6\\t7 8 9 10 11 12 13 14 15\n";
+    EXPECT_TRUE(report.str().starts_with(
+        first_warning + (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") + name +
+        ":2:15: warning: only spaces separate fields: \"\\t7\" after the number is part of its field, and "
+        "ignored "
+        "[white-space-separator]\n" +
+        (show_source ? shown_line + "   |                                 ^~~\n" : "")))
+        << report.str();
+  }
+}
+
 TEST(CheckTable, OneRecordLineIsCountedInTheSingular) {
   EXPECT_EQ(
       "1 record line read, 33791 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
@@ -388,7 +417,7 @@ TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
       {{"--help"},
        0,
-       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--fix [--no-backup]] [TABLE]\n",
+       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n",
        ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
