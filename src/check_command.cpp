@@ -27,7 +27,8 @@ constexpr const char* CHECK_HELP =
     "where they stop agreeing (a line missing, or one twice) gives a warning.\n"
     "\n"
     "With --fix, TABLE is first read as a person reads it (fields separated by\n"
-    "spaces, tabs or commas, quoted or not; lines ending in LF, CR LF or CR;\n"
+    "spaces, tabs or commas, quoted or not, or by semicolons with decimal\n"
+    "commas; lines ending in LF, CR LF or CR;\n"
     "blank lines skipped, and header and comment lines above the first record;\n"
     "a byte-order mark, no-break spaces and Unicode minus signs; D exponents,\n"
     "inf) and written anew as the converter reads it exactly as meant: each line\n"
@@ -66,7 +67,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
   }
   if (command_line.help) {
-    char help[2048];
+    char help[4096];
     std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
     out << CHECK_USAGE << help;
     return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);

@@ -87,7 +87,7 @@ int run_convert_command(const std::vector<std::string>& arguments) {
     return usage_mistake(command_line.mistake);
   }
   if (command_line.help) {
-    char help[2048];
+    char help[4096];
     std::snprintf(help, sizeof help, CONVERT_HELP, INPUT_PATH, OUTPUT_PATH, FIXED_FILES_NOTE);
     return write_output(std::string(CONVERT_USAGE) + help);
   }

@@ -78,7 +78,12 @@ bool is_comment(std::string_view line) {
   return first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
 }
 
-bool is_separator(char c) { return c == ',' || (is_white_space(c) && c != '\n' && c != '\r'); }
+// Fields are parted by white space and commas; in a table with semicolons,
+// as spreadsheets write one where the comma is the decimal point, by white
+// space and semicolons.
+bool is_separator(char c, bool decimal_commas) {
+  return c == (decimal_commas ? ';' : ',') || (is_white_space(c) && c != '\n' && c != '\r');
+}
 
 bool same_letters(std::string_view text, std::string_view lower_case) {
   if (text.size() != lower_case.size()) {
@@ -287,12 +292,17 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     table.remove_prefix(BYTE_ORDER_MARK.size());
     fixed.byte_order_marks = 1;
   }
+  const bool decimal_commas = table.find(';') != std::string_view::npos;
   long line_number = 1;
   for (std::size_t line_start = 0; line_start < table.size(); ++line_number) {
     std::size_t line_end = table.find_first_of("\r\n", line_start);
     line_end = std::min(line_end, table.size());
     const std::string_view raw = table.substr(line_start, line_end - line_start);
-    const std::string plain = plain_line(raw, fixed);
+    std::string plain = plain_line(raw, fixed);
+    if (decimal_commas) {
+      fixed.decimal_commas += static_cast<long>(std::count(plain.begin(), plain.end(), ','));
+      std::replace(plain.begin(), plain.end(), ',', '.');
+    }
     const std::string_view line = plain;
     line_start = line_end + (table.substr(line_end, 2) == "\r\n" ? 2 : 1);
     const bool before_first_record = fixed.record_lines == 0 && diagnostics.count == 0;
@@ -303,12 +313,12 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
 
     std::vector<Field> fields;
     for (std::size_t at = 0; at < line.size();) {
-      if (is_separator(line[at])) {
+      if (is_separator(line[at], decimal_commas)) {
         ++at;
         continue;
       }
       std::size_t end = at;
-      while (end < line.size() && !is_separator(line[end])) {
+      while (end < line.size() && !is_separator(line[end], decimal_commas)) {
         ++end;
       }
       fields.push_back({unquoted(line.substr(at, end - at), fixed), display_column(line, at)});
@@ -378,6 +388,8 @@ std::string changes_made(const FixedTable& fixed) {
       {fixed.minus_signs_made_plain, counted(fixed.minus_signs_made_plain, "minus sign or dash outside ASCII",
                                              "minus signs or dashes outside ASCII") +
                                          " made '-'"},
+      {fixed.decimal_commas,
+       counted(fixed.decimal_commas, "decimal comma", "decimal commas") + " read as points"},
       {fixed.exponents_written_as_e, counted(fixed.exponents_written_as_e, "D exponent", "D exponents") +
                                          " written as E, every digit kept"},
   };

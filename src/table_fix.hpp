@@ -28,6 +28,7 @@ struct FixedTable {
   long spaces_made_plain = 0;       // no-break and other spaces outside ASCII
   long minus_signs_made_plain = 0;  // U+2212 and other dashes before a number
   long quoted_fields = 0;
+  long decimal_commas = 0;          // in a table with semicolons
   long lines_dropped = 0;           // header and comment lines above the first record
   long exponents_written_as_e = 0;  // Fortran's D, every digit kept
 };

@@ -116,6 +116,8 @@ const FixCase FIX_CASES[] = {
      "t:2:1: error: 1 field, not 13 (three index fields and ten values) [field-count]\n"},
     {"quoted_fields", "\"1\",\"1\",\"1\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\"\r\n",
      "  1 1 1 " + NUMBERS + "\n", ""},
+    {"semicolons_and_decimal_commas", "1;1;1;1,5;2,25;3;4;5;6;7;8;9;10\r\n",
+     "  1 1 1 1.5 2.25 3 4 5 6 7 8 9 10\n", ""},
     {"fortran_digits_kept", "1 1 1 1.234567890123456D+00 -2d-3 3 4 5 6 7 8 9 10\n",
      "  1 1 1 1.234567890123456E+00 -2e-3 3 4 5 6 7 8 9 10\n", ""},
     {"number_longer_than_the_converter_reads", "1 1 1 0." + std::string(360, '0') + "1 2 3 4 5 6 7 8 9 10\n",
