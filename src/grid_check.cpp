@@ -50,10 +50,20 @@ void GridCheck::settle(const Line& line, const std::optional<Line>& next,
   offset_ = offset;
 }
 
-std::vector<GridMessage> GridCheck::line(int read, std::optional<int> named, Position at) {
+std::vector<GridMessage> GridCheck::line(int read, std::optional<int> named, Position at, bool blank) {
   std::vector<GridMessage> messages;
   if (read == 0) {
     starts_at_the_first_point_ = checking_ = named == 0;
+    first_line_blank_ = blank;
+    return messages;
+  }
+  // A blank first line is record 1, and the grid starts on the next line.
+  if (read == 1 && first_line_blank_ && named == 0) {
+    messages.push_back(
+        {at, "this line is " + record_name(read) + ", but its index fields name " + record_name(0) +
+                 ": the blank first line is record 1, and shifts every record after it by one"});
+    starts_at_the_first_point_ = checking_ = true;
+    offset_ = -1;
     return messages;
   }
   if (!checking_) {

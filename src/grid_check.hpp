@@ -25,7 +25,8 @@ class GridCheck {
   // One record line: the record it is (from 0), the record its index fields
   // name (nothing when they name no grid point) and where they start.
   // Returns what to say, about it or the line before.
-  std::vector<GridMessage> line(int read, std::optional<int> named, Position at);
+  // `blank`: the line holds nothing but white space.
+  std::vector<GridMessage> line(int read, std::optional<int> named, Position at, bool blank);
   // What the last line leaves to say.
   std::vector<GridMessage> end();
   // Whether the first record line read 1 1 1, so that the grid is checked.
@@ -41,6 +42,7 @@ class GridCheck {
   void settle(const Line& line, const std::optional<Line>& next, std::vector<GridMessage>& messages);
 
   bool starts_at_the_first_point_ = false;
+  bool first_line_blank_ = false;
   bool checking_ = false;            // until the index fields show another loop order
   bool names_known_ = true;          // the last line named a grid point
   int offset_ = 0;                   // the record the index fields name, less the record the line is

@@ -494,7 +494,10 @@ class TableChecker {
   }
 
   void check_grid(const RecordLineReport& fields) {
-    for (const GridMessage& message : grid_.line(read_, named_record(fields), at_offset(fields[0].start))) {
+    const bool blank =
+        std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
+    for (const GridMessage& message :
+         grid_.line(read_, named_record(fields), at_offset(fields[0].start), blank)) {
       warn(Kind::grid_index, message.at, message.text);
     }
   }

@@ -393,6 +393,19 @@ TEST_P(GridCheck, WarnsWhereTheIndexFieldsLeaveTheGrid) {
 INSTANTIATE_TEST_SUITE_P(Tables, GridCheck, testing::ValuesIn(GRID_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Its one value-less record is told as such, and the shift it makes once.
+TEST(GridCheck, BlankFirstLineShiftsEveryRecordByOne) {
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "1:1: warning: only 0 of 13 fields: values 1 to 10 of record 1 (1,1,1) are 1, the value of a line "
+          "before any field gives a number [missing-fields]",
+          "2:3: warning: this line is record 2 (1,1,2), but its index fields name record 1 (1,1,1): the "
+          "blank "
+          "first line is record 1, and shifts every record after it by one [grid-index]"}),
+      without_short_table(
+          check(std::string(1, '\n') + grid_lines(0, 20), DEFAULT_MAX_WARNINGS, true).warnings));
+}
+
 TEST(CheckTable, UnreadableTableIsAnError) {
   TemporaryDirectory directory;
   std::ostringstream report;
