@@ -94,5 +94,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   if (status != 0 || options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
     return status;
   }
+  // Values beyond binary32 are the person's own: the fixed table says so once.
+  options.out_of_range_as_one = true;
   return check_table(options, out, errors);
 }

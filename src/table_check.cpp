@@ -82,7 +82,8 @@ bool has_nonzero_digit(std::string_view number) {
 // The checker's part of the counted line reads.
 class TableChecker {
  public:
-  TableChecker(const CheckOptions& options, std::ostream& report) : options_(options), report_(report) {}
+  TableChecker(const CheckOptions& options, std::ostream& report)
+      : options_(options), report_(report), out_of_range_as_one_(options.out_of_range_as_one) {}
 
   void line_read(std::string_view stored) {
     if (stored.empty()) {
@@ -183,6 +184,14 @@ class TableChecker {
 
   // The notes on warnings not shown, and the summary line.
   bool summarize(const std::string& table) {
+    if (values_out_of_range_ > 0) {
+      // A fixed table holds these values as the person's table did: one
+      // warning says so.
+      out_of_range_as_one_ = false;
+      warn(Kind::out_of_range, position_,
+           counted(values_out_of_range_, "value of the table lies", "values of the table lie") +
+               " beyond the binary32 range, as the table had them: each becomes infinity or 0");
+    }
     show_pending();
     std::size_t total = 0;
     std::string counts;
@@ -224,6 +233,10 @@ class TableChecker {
   // Warnings wait until their line is done, to be shown in column order.
   // `span` is how many bytes of the line, from `at`, the warning is about.
   void warn(Kind kind, Position at, const std::string& message, std::size_t span = 1) {
+    if (kind == Kind::out_of_range && out_of_range_as_one_) {
+      ++values_out_of_range_;
+      return;
+    }
     const auto index = static_cast<std::size_t>(kind);
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
       std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
@@ -517,9 +530,11 @@ class TableChecker {
   long lines_not_read_ = 0;
   bool previous_ended_line_ = true;
   std::string_view current_text_;  // what the current read stored, from position_
-  std::string line_so_far_;        // the current line's characters delivered before position_
-  std::string current_line_;       // the file's line the current read is in
-  bool reading_line_ = false;      // within a read, whose line warnings can show
+  bool out_of_range_as_one_;
+  long values_out_of_range_ = 0;  // not told one by one
+  std::string line_so_far_;       // the current line's characters delivered before position_
+  std::string current_line_;      // the file's line the current read is in
+  bool reading_line_ = false;     // within a read, whose line warnings can show
   // Characters dropped from the start of the line the next read takes, and
   // the warning they give if they change its values.
   struct LostCharacters {

@@ -16,6 +16,7 @@ struct CheckOptions {
   bool grid_check = true;                           // compare the index fields with the grid
   bool backup = true;                               // --fix keeps the table as it was as TABLE~
   bool show_source = true;                          // each diagnostic followed by its line and a caret
+  bool out_of_range_as_one = false;  // one warning for every value beyond binary32 (a fixed table)
 };
 
 // Checks the table; writes the warnings and a summary to `report`, and a

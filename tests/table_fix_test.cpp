@@ -360,6 +360,24 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
 #endif
 }
 
+// Values beyond binary32 are the person's own: the fixed table's check says
+// so once, not once for each.
+TEST(FixTableFile, ValuesBeyondTheRangeAreToldOnce) {
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", "1 1 1 inf -inf 1e-60 4 5 6 7 8 9 10\n1 1 2 1e39 2 3 4 5 6 7 8 9 10\n");
+  std::ostringstream report;
+  std::ostringstream errors;
+  const std::string path = (directory / "t.txt").string();
+  const char* argv[] = {"garvo-check", "--no-caret", "--fix", path.c_str()};
+  EXPECT_EQ(1, run_check(4, argv, report, errors)) << errors.str();
+  EXPECT_NE(std::string::npos,
+            report.str().find(": warning: 4 values of the table lie beyond the binary32 range, as "
+                              "the table had them: each becomes infinity or 0 [out-of-range]\n"))
+      << report.str();
+  EXPECT_NE(std::string::npos, report.str().find("2 warnings: 1 out-of-range, 1 short-table"))
+      << report.str();
+}
+
 TEST(FixTableFile, TableWithErrorsIsLeftAsItWas) {
   TemporaryDirectory directory;
   const std::string table = "1\t1\t1\t1 2 3 4 5 6 7 8 9 10\r\n1 1 2 x\r\n";
