@@ -117,7 +117,7 @@ class TableChecker {
       check_fields(line, fields);
     }
     if (options_.grid_check) {
-      check_grid(fields);
+      check_grid();
     }
     cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
     if (cut_line_) {
@@ -506,11 +506,16 @@ class TableChecker {
     return record;
   }
 
-  void check_grid(const RecordLineReport& fields) {
+  // The index fields as the person wrote them, dropped characters included:
+  // numpy writes "1.000000000000000000e+00", and the converter reads it from
+  // its third character, but the line names the grid point it was written for.
+  void check_grid() {
     const bool blank =
         std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
-    for (const GridMessage& message :
-         grid_.line(read_, named_record(fields), at_offset(fields[0].start), blank)) {
+    RecordLineReport written;
+    scan_record_line(record_line(current_line_), written);
+    const Position at{position_.line, display_column(current_line_, written[0].start)};
+    for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
       warn(Kind::grid_index, message.at, message.text);
     }
   }

@@ -128,13 +128,14 @@ struct Field {
 };
 
 struct Diagnostics {
-  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z"};
+  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z",
+                                          "empty-field"};
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
   std::string text;
   long count = 0;
-  std::array<std::size_t, 4> per_kind{};
+  std::array<std::size_t, 5> per_kind{};
 
   // `source` is the table's line; `span`, how many of its bytes from the
   // column the error is about.
@@ -161,7 +162,7 @@ struct Diagnostics {
     }
   }
 };
-enum { FIELD_COUNT_ERROR, NOT_A_NUMBER_ERROR, ZERO_BYTE_ERROR, CONTROL_Z_ERROR };
+enum { FIELD_COUNT_ERROR, NOT_A_NUMBER_ERROR, ZERO_BYTE_ERROR, CONTROL_Z_ERROR, EMPTY_FIELD_ERROR };
 
 std::string shortest_text(float value) {
   char text[32];
@@ -312,11 +313,23 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     }
 
     std::vector<Field> fields;
+    // Two commas (or semicolons) with nothing but white space between them
+    // part an empty cell, as a spreadsheet writes one.
+    const char cell_separator = decimal_commas ? ';' : ',';
+    std::optional<std::size_t> empty_cell;
+    bool after_cell_separator = false;
     for (std::size_t at = 0; at < line.size();) {
       if (is_separator(line[at], decimal_commas)) {
+        if (line[at] == cell_separator) {
+          if (after_cell_separator && !empty_cell) {
+            empty_cell = at;
+          }
+          after_cell_separator = true;
+        }
         ++at;
         continue;
       }
+      after_cell_separator = false;
       std::size_t end = at;
       while (end < line.size() && !is_separator(line[end], decimal_commas)) {
         ++end;
@@ -335,6 +348,16 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     }
     if (fields.empty()) {
       continue;  // a blank line: a person sees no record in it
+    }
+    if (empty_cell) {
+      const auto before =
+          static_cast<std::size_t>(std::count_if(fields.begin(), fields.end(), [&](const Field& field) {
+            return field.text.data() < line.data() + *empty_cell;
+          }));
+      ++fixed.record_lines;
+      diagnostics.error(EMPTY_FIELD_ERROR, line_number, display_column(line, *empty_cell),
+                        "field " + std::to_string(before + 1) + " is empty", raw, 1);
+      continue;
     }
     // A header: above the first record, a line of which no field is a number.
     if (before_first_record && !fields.empty() &&

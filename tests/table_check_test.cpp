@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -268,6 +269,27 @@ TEST(CheckTable, ShowsTheLineUnderEachWarning) {
         (show_source ? shown_line + "   |                                 ^~~\n" : "")))
         << report.str();
   }
+}
+
+// numpy.savetxt's default, "%.18e" with no indent: the dropped characters
+// change only the first index field as read, and every value comes out as
+// written, so the table checks clean, grid included.
+TEST(CheckTable, NumpyDefaultTableChecksClean) {
+  std::string table;
+  char number[40];
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const GridPoint point = grid_point(record);
+    const double fields[] = {
+        double(point.a), double(point.b), double(point.c), record * 0.25, -1.5e-3, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (std::size_t k = 0; k < std::size(fields); ++k) {
+      std::snprintf(number, sizeof number, "%.18e", fields[k]);
+      table += number;
+      table += k + 1 < std::size(fields) ? ' ' : '\n';
+    }
+  }
+  const CheckResult result = check(table, DEFAULT_MAX_WARNINGS, true);
+  EXPECT_EQ(std::vector<std::string>{}, result.warnings);
+  EXPECT_EQ(0, result.status) << result.summary;
 }
 
 TEST(CheckTable, OneRecordLineIsCountedInTheSingular) {

@@ -118,6 +118,7 @@ const FixCase FIX_CASES[] = {
      "  1 1 1 " + NUMBERS + "\n", ""},
     {"semicolons_and_decimal_commas", "1;1;1;1,5;2,25;3;4;5;6;7;8;9;10\r\n",
      "  1 1 1 1.5 2.25 3 4 5 6 7 8 9 10\n", ""},
+    {"empty_cell", "1,1,1,1,,3,4,5,6,7,8,9,10\n", "", "t:1:9: error: field 5 is empty [empty-field]\n"},
     {"fortran_digits_kept", "1 1 1 1.234567890123456D+00 -2d-3 3 4 5 6 7 8 9 10\n",
      "  1 1 1 1.234567890123456E+00 -2e-3 3 4 5 6 7 8 9 10\n", ""},
     {"number_longer_than_the_converter_reads", "1 1 1 0." + std::string(360, '0') + "1 2 3 4 5 6 7 8 9 10\n",
@@ -186,9 +187,10 @@ TEST(FixTable, ErrorsPastTheLimitAreCountedAndTextsShownReadably) {
 }
 
 // A random table as people and programs write them: 13 fields a line,
-// random separators, line ends, indentation and blank lines, and numbers of
-// the shapes tables hold. Each field's value is what the product's number
-// rules give for its text read alone (a D exponent read as an E).
+// random separators (white space, and a comma or none), line ends,
+// indentation and blank lines, and numbers of the shapes tables hold. Each
+// field's value is what the product's number rules give for its text read
+// alone (a D exponent read as an E).
 struct RandomTable {
   std::string text;
   std::vector<std::array<float, VALUE_FIELD_COUNT>> values;
@@ -253,7 +255,9 @@ RandomTable random_table(std::mt19937& random, int lines) {
       if (field >= LEADING_FIELD_COUNT) {
         values[field - LEADING_FIELD_COUNT] = value_by_the_number_rules(number);
       }
-      table.text += (field == 0 ? "" : random_run(random, " \t,", 3)) + number;
+      // White space, with at most one comma: two would part an empty cell.
+      const std::string separator = random_run(random, " \t", 3);
+      table.text += (field == 0 ? "" : random() % 2 ? separator : separator + "," + separator) + number;
     }
     table.text += LINE_ENDS[random() % 3];
     table.values.push_back(values);
