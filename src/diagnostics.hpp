@@ -43,6 +43,14 @@ std::size_t byte_at_column(std::string_view line, long column);
 //         |   ^~~~~
 std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span);
 
+// Characters outside ASCII that a person types for a space or a minus sign,
+// in UTF-8: no-break, figure, thin, narrow no-break and ideographic spaces;
+// U+2212 MINUS SIGN, figure and en dashes, small and fullwidth hyphen-minus.
+inline constexpr std::string_view SPACE_LOOK_ALIKES[] = {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\x89",
+                                                         "\xE2\x80\xAF", "\xE3\x80\x80"};
+inline constexpr std::string_view MINUS_LOOK_ALIKES[] = {"\xE2\x88\x92", "\xE2\x80\x92", "\xE2\x80\x93",
+                                                         "\xEF\xB9\xA3", "\xEF\xBC\x8D"};
+
 // The name of a character that looks like one the format reads (a space, a
 // minus sign, a digit, a point or a quote), or nothing.
 std::string_view look_alike_name(char32_t code_point);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -57,6 +58,11 @@ constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
 
 // Positions count the characters the text rules deliver; a carriage return
 // they drop stands only before a line feed, so columns are the file's own.
+
+bool starts_with_a_minus_look_alike(std::string_view text) {
+  return std::any_of(std::begin(MINUS_LOOK_ALIKES), std::end(MINUS_LOOK_ALIKES),
+                     [&](std::string_view minus) { return text.starts_with(minus); });
+}
 
 std::string number_text(float value) {
   if (std::isinf(value)) {
@@ -409,6 +415,9 @@ class TableChecker {
                    stand_in(fields, field) +
                    (text.starts_with('"')
                         ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
+                        : "") +
+                   (starts_with_a_minus_look_alike(text)
+                        ? "; it is not the minus sign the converter reads (garvo-check --fix writes -)"
                         : ""),
                text.size());
         }

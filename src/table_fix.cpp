@@ -31,12 +31,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// Characters outside ASCII that a person reads as a space or a minus sign.
-constexpr std::string_view PLAIN_SPACES[] = {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\x89", "\xE2\x80\xAF",
-                                             "\xE3\x80\x80"};
-constexpr std::string_view PLAIN_MINUS_SIGNS[] = {"\xE2\x88\x92", "\xE2\x80\x92", "\xE2\x80\x93",
-                                                  "\xEF\xB9\xA3", "\xEF\xBC\x8D"};
-
 // The line with its look-alike spaces and minus signs made ASCII, counted.
 std::string plain_line(std::string_view line, FixedTable& fixed) {
   std::string plain;
@@ -50,10 +44,10 @@ std::string plain_line(std::string_view line, FixedTable& fixed) {
       }
       return false;
     };
-    if (starts_with_one_of(PLAIN_SPACES)) {
+    if (starts_with_one_of(SPACE_LOOK_ALIKES)) {
       plain += ' ';
       ++fixed.spaces_made_plain;
-    } else if (starts_with_one_of(PLAIN_MINUS_SIGNS)) {
+    } else if (starts_with_one_of(MINUS_LOOK_ALIKES)) {
       plain += '-';
       ++fixed.minus_signs_made_plain;
     } else {

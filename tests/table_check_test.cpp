@@ -150,7 +150,9 @@ const CheckCase CHECK_CASES[] = {
      LINE + "  1 1 2 \xE2\x88\x92"
             "1.5 6x 7 8 9 10 11 12 13 14\n",
      {"2:9: warning: field 4 \"<U+2212 MINUS SIGN>1.5\" gives no number: value 1 of record 2 (1,1,2) is 2, "
-      "the value of field 3 (column 7) [no-number]",
+      "the value of field 3 (column 7); it is not the minus sign the converter reads (garvo-check --fix "
+      "writes -) "
+      "[no-number]",
       "2:15: warning: text after the number is ignored: \"x\" [text-after-number]"}},
     {"no_break_space_between_fields",
      LINE + "  1 1 2 4\xC2\xA0"
@@ -259,7 +261,8 @@ TEST(CheckTable, ShowsTheLineUnderEachWarning) {
     const std::string first_warning =
         name +
         ":2:9: warning: field 4 \"<U+2212 MINUS SIGN>1.5\" gives no number: value 1 of record 2 (1,1,2) is "
-        "2, the value of field 3 (column 7) [no-number]\n";
+        "2, the value of field 3 (column 7); it is not the minus sign the converter reads (garvo-check --fix "
+        "writes -) [no-number]\n";
     const std::string shown_line = " 2 |   1 1 2 <U+2212 MINUS SIGN>1.5 6\\t7 8 9 10 11 12 13 14 15\n";
     EXPECT_TRUE(report.str().starts_with(
         first_warning + (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") + name +
