@@ -485,10 +485,17 @@ class TableChecker {
                " after the number is part of its field, and ignored",
            rest.size());
     } else {
-      const bool decimal_comma = rest.size() > 1 && rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9';
+      // ",5" alone is a decimal comma; ",2,3" or ";2" are fields parted by
+      // commas or semicolons, as a spreadsheet writes them.
+      const bool decimal_comma = rest.size() > 1 && rest[0] == ',' &&
+                                 rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+      const bool separated = !decimal_comma && (rest[0] == ',' || rest[0] == ';');
       warn(Kind::text_after_number, at_offset(report.number_end),
            "text after the number is ignored: " + shown_start(rest) +
-               (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number" : ""),
+               (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number"
+                : separated   ? "; the converter parts fields by spaces only (garvo-check --fix reads commas "
+                                "and semicolons)"
+                              : ""),
            rest.size());
     }
   }

@@ -180,6 +180,14 @@ const CheckCase CHECK_CASES[] = {
       "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
       "a "
       "comma ends the number [text-after-number]"}},
+    {"comma_separated_line",
+     LINE + "1,1,2,4,5,6,7,8,9,10,11,12,13\n",
+     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the converter parts "
+      "fields by "
+      "spaces only (garvo-check --fix reads commas and semicolons) [text-after-number]",
+      "2:31: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
+      "(column "
+      "3) [missing-fields]"}},
     {"tab_between_fields",
      LINE + "  1 1 1 4\t5 6 7 8 9 10 11 12 13 14\n",
      {"2:10: warning: only spaces separate fields: \"\\t5\" after the number is part of its field, and "
