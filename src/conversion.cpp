@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "command_line.hpp"
+#include "diagnostics.hpp"
 #include "record_line_scanner.hpp"
 #include "value_file.hpp"
 
@@ -66,10 +67,6 @@ struct RecordWriter {
   void characters_dropped(std::string_view) {}
 };
 
-std::string plural(int count, const std::string& singular, const std::string& plural_form) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural_form);
-}
-
 // The operand as a shell reads it back: quoted where it holds anything
 // but the characters of plain names.
 std::string as_shell_word(const std::string& operand) {
@@ -129,19 +126,19 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
   std::vector<std::string> warnings;
   if (findings.lines_without_a_number > 0) {
     warnings.push_back(
-        start + plural(findings.lines_without_a_number, "record line has", "record lines have") +
+        start + counted(findings.lines_without_a_number, "record line has", "record lines have") +
         " a value field that gives no number: its value repeats the line's last number, or is 1" + end);
   }
   if (findings.lines_with_text_after_a_number > 0) {
     warnings.push_back(
-        start + plural(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
+        start + counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
   if (findings.empty_reads > 0) {
     warnings.push_back(start + "the table ends after " +
-                       plural(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
-                       ": the remaining " + plural(findings.empty_reads, "record repeats", "records repeat") +
-                       " the last" + end);
+                       counted(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
+                       ": the remaining " +
+                       counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
   }
   return warnings;
 }

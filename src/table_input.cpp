@@ -95,11 +95,6 @@ std::size_t read_line(TableInput& input, std::array<char, LINE_BUFFER_SIZE>& buf
   return length;
 }
 
-std::error_code open_table(const std::filesystem::path& path, TableInput& input) {
-  // Read as bytes: the text rules are the only translation the input gets.
-  return host::open_for_reading(path, input.file);
-}
-
 void close_table(TableInput& input) { host::release(input.file); }
 
 std::size_t drop_characters_across_blocks(TableInput& input, int count, char* dropped) {

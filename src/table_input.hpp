@@ -51,7 +51,8 @@ struct TableInput {
   std::error_code error;
 };
 
-std::error_code open_table(const std::filesystem::path& path, TableInput& input);
+// A table is opened by open_operand (a file, or standard input), as bytes:
+// the text rules are the only translation the input gets.
 void close_table(TableInput& input);
 
 // One line read: characters up to and including a line feed, at most
