@@ -106,6 +106,11 @@ class TableChecker {
     last_record_line_position_ = position_;
     current_text_ = stored;
     // The file's line as far as this read goes, for showing it.
+    if (reading_line_number_ != position_.line) {
+      previous_line_number_ = reading_line_number_;
+      previous_line_.swap(current_line_);
+    }
+    reading_line_number_ = position_.line;
     current_line_ = line_so_far_;
     current_line_ += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
     reading_line_ = true;
@@ -151,8 +156,10 @@ class TableChecker {
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
     if (options_.grid_check) {
+      previous_line_number_ = reading_line_number_;  // the last line read is now the one before
+      previous_line_.swap(current_line_);
       for (const GridMessage& message : grid_.end()) {
-        warn(Kind::grid_index, message.at, message.text);
+        warn_about_index_fields(message);
       }
     }
     if (first_empty_read_ >= 0) {
@@ -248,12 +255,21 @@ class TableChecker {
       std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
                          std::to_string(at.column) + ": warning: " + message + " [" + KIND_NAMES[index] +
                          "]\n";
-      if (options_.show_source && reading_line_ && at.line == position_.line) {
-        text += source_lines(at.line, current_line_, byte_at_column(current_line_, at.column), span);
+      if (const std::string* source = options_.show_source ? source_of(at.line) : nullptr) {
+        text += source_lines(at.line, *source, byte_at_column(*source, at.column), span);
       }
       pending_.push_back({at, std::move(text)});
     }
     ++counts_[index];
+  }
+
+  // The text of line `line` when it is the line being read or, for the grid
+  // check's look back, the record line before it.
+  const std::string* source_of(long line) const {
+    if (reading_line_ && line == position_.line) {
+      return &current_line_;
+    }
+    return line == previous_line_number_ ? &previous_line_ : nullptr;
   }
 
   void show_pending() {
@@ -532,8 +548,19 @@ class TableChecker {
     scan_record_line(record_line(current_line_), written);
     const Position at{position_.line, display_column(current_line_, written[0].start)};
     for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
-      warn(Kind::grid_index, message.at, message.text);
+      warn_about_index_fields(message);
     }
+  }
+
+  // A grid message marks the line's three index fields.
+  void warn_about_index_fields(const GridMessage& message) {
+    std::size_t span = 1;
+    if (const std::string* source = source_of(message.at.line)) {
+      RecordLineReport fields;
+      scan_record_line(record_line(*source), fields);
+      span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
+    }
+    warn(Kind::grid_index, message.at, message.text, span);
   }
 
   const CheckOptions& options_;
@@ -555,7 +582,10 @@ class TableChecker {
   long values_out_of_range_ = 0;  // not told one by one
   std::string line_so_far_;       // the current line's characters delivered before position_
   std::string current_line_;      // the file's line the current read is in
-  bool reading_line_ = false;     // within a read, whose line warnings can show
+  long reading_line_number_ = 0;  // its number
+  std::string previous_line_;     // the record line before it, and its number
+  long previous_line_number_ = 0;
+  bool reading_line_ = false;  // within a read, whose line warnings can show
   // Characters dropped from the start of the line the next read takes, and
   // the warning they give if they change its values.
   struct LostCharacters {

@@ -439,6 +439,20 @@ TEST(GridCheck, BlankFirstLineShiftsEveryRecordByOne) {
           check(std::string(1, '\n') + grid_lines(0, 20), DEFAULT_MAX_WARNINGS, true).warnings));
 }
 
+// A grid warning shows its line with the index fields marked, also where
+// the line after it told what it was.
+TEST(GridCheck, ShowsTheLineWithItsIndexFieldsMarked) {
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", grid_lines(0, 199) + grid_lines(200, 1) + grid_lines(200, 2));
+  std::ostringstream report;
+  std::ostringstream errors;
+  check_table({directory / "t.txt", DEFAULT_MAX_WARNINGS, true}, report, errors);
+  EXPECT_NE(std::string::npos, report.str().find("[grid-index]\n"
+                                                 " 200 |   1 7 3 1 2 3 4 5 6 7 8 9 10\n"
+                                                 "     |   ^~~~~\n"))
+      << report.str();
+}
+
 TEST(CheckTable, UnreadableTableIsAnError) {
   TemporaryDirectory directory;
   std::ostringstream report;
