@@ -26,26 +26,52 @@ std::string record_name(int record) {
   return "record " + std::to_string(record + 1) + " " + grid_indices(record);
 }
 
-// Back in step after it, the line had a typo; otherwise the count moved on
-// there, by lines missing or twice.
+// What a line off the count was, told by the line after it: back in step,
+// a typo; the count one lower from the next line on, an extra line there;
+// otherwise the count moved on there, by lines missing or twice.
 void GridCheck::settle(const Line& line, const std::optional<Line>& next,
                        std::vector<GridMessage>& messages) {
-  const std::string which = "this line is " + record_name(line.read) + ", but its index fields name ";
-  if (!next || next->named - next->read == offset_) {
-    messages.push_back(
-        {line.at, which + grid_indices(line.named) + ": a typo, since the lines around it are in step"});
+  const auto next_offset = [&]() -> std::optional<int> {
+    if (!next || !next->named) {
+      return std::nullopt;
+    }
+    return *next->named - next->read;
+  }();
+  std::string which = "this line is " + record_name(line.read) + ", but ";
+  which += line.blank   ? "it is blank"
+           : line.named ? "its index fields name " + grid_indices(*line.named)
+                        : "its index fields name no grid point";
+  const bool repeats_the_line_before = line.named && *line.named - line.read == offset_ - 1;
+  if (next_offset == offset_ - 1 && !repeats_the_line_before) {
+    messages.push_back({line.at, which + ", and the next line's index fields name " +
+                                     grid_indices(*next->named) + ": " +
+                                     (line.blank ? "a blank" : "an extra") +
+                                     " line here shifts every record after it by one"});
+    offset_ = *next_offset;
     return;
   }
-  const int offset = line.named - line.read;
+  if (!line.named) {
+    if (names_known_) {
+      messages.push_back({line.at, which});
+    }
+    names_known_ = false;
+    return;
+  }
+  if (!next || next_offset == offset_) {
+    messages.push_back({line.at, which + ": a typo, since the lines around it are in step"});
+    return;
+  }
+  const int offset = *line.named - line.read;
+  which =
+      "this line is " + record_name(line.read) + ", but its index fields name " + record_name(*line.named);
   if (offset > offset_) {
     const int missing = offset - offset_;
     messages.push_back(
-        {line.at, which + record_name(line.named) + ": " +
+        {line.at, which + ": " +
                       (missing == 1 ? "a record line is" : std::to_string(missing) + " record lines are") +
                       " missing before line " + std::to_string(line.at.line)});
   } else {
-    messages.push_back({line.at, which + record_name(line.named) + ": record " + grid_indices(line.named) +
-                                     " appears twice"});
+    messages.push_back({line.at, which + ": record " + grid_indices(*line.named) + " appears twice"});
   }
   offset_ = offset;
 }
@@ -77,32 +103,23 @@ std::vector<GridMessage> GridCheck::line(int read, std::optional<int> named, Pos
     checking_ = false;
     return messages;
   }
-  std::optional<Line> line;
-  if (named) {
-    line = Line{read, *named, at};
-  }
+  const Line line{read, named, at, blank};
   if (out_of_step_) {
     const Line previous = *out_of_step_;
     out_of_step_.reset();
-    if (line && previous.named == line->read + offset_ && line->named == previous.read + offset_) {
+    if (previous.named && named && *previous.named == read + offset_ && *named == previous.read + offset_) {
       messages.push_back({previous.at, "this line is " + record_name(previous.read) +
-                                           ", but its index fields name " + grid_indices(previous.named) +
-                                           ", and the next line's " + grid_indices(line->named) +
+                                           ", but its index fields name " + grid_indices(*previous.named) +
+                                           ", and the next line's " + grid_indices(*named) +
                                            ": the two lines are swapped"});
       return messages;
     }
     settle(previous, line, messages);
   }
-  if (!line) {
-    if (names_known_) {
-      messages.push_back(
-          {at, "this line is " + record_name(read) + ", but its index fields name no grid point"});
-    }
-    names_known_ = false;
-    return messages;
+  if (named) {
+    names_known_ = true;
   }
-  names_known_ = true;
-  if (line->named - read != offset_) {
+  if (!named || *named - read != offset_) {
     out_of_step_ = line;
   }
   return messages;

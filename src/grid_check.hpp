@@ -1,8 +1,8 @@
 // The grid check: in a table made as the example is, the three index fields
 // of every record line count the grid, 1 1 1, 1 1 2, ... 32 32 33. Where a
 // line's index fields leave the count, one message says how, looking one
-// line ahead: a typo in one line, two lines swapped, lines missing or
-// twice, or a table that runs the other loop order.
+// line ahead: a typo in one line, two lines swapped, an extra line, lines
+// missing or twice, or a table that runs the other loop order.
 #pragma once
 
 #include <optional>
@@ -35,8 +35,9 @@ class GridCheck {
  private:
   struct Line {
     int read;
-    int named;
+    std::optional<int> named;
     Position at;
+    bool blank;
   };
   // What a line off the count was, told by the line after it, if any.
   void settle(const Line& line, const std::optional<Line>& next, std::vector<GridMessage>& messages);

@@ -126,6 +126,7 @@ class TableChecker {
     }
     if (!is_text_line(line, fields)) {
       check_fields(line, fields);
+      record_seen_ = true;
     }
     if (options_.grid_check) {
       check_grid();
@@ -402,7 +403,9 @@ class TableChecker {
     warn(Kind::text_line, at_offset(first == std::string_view::npos ? 0 : first),
          std::string(comment ? "a comment line" : "a header line: no field is a number") + ", read as " +
              record_name(read_) +
-             " (garvo-check --fix drops comment and header lines above the first record)");
+             (record_seen_
+                  ? " (delete it, or move it above the first record, where garvo-check --fix drops it)"
+                  : " (garvo-check --fix drops comment and header lines above the first record)"));
     return true;
   }
 
@@ -596,6 +599,7 @@ class TableChecker {
   };
   std::optional<LostCharacters> lost_from_next_line_;
   bool cut_line_ = false;
+  bool record_seen_ = false;  // a line before this one was a record, not text
   std::vector<Warning> pending_;
 };
 

@@ -168,11 +168,11 @@ const CheckCase CHECK_CASES[] = {
       "text, not white space (garvo-check --fix removes it) [byte-order-mark]",
       "1:28: warning: fields after the 13th are ignored: \"10\\n\" [extra-fields]"}},
     {"comment_and_header_lines",
-     LINE + "  # comment\n  a b c d e f g h i j k l m\n",
-     {"2:3: warning: a comment line, read as record 2 (1,1,2) (garvo-check --fix drops comment and header "
+     "  # comment\n" + LINE + "  a b c d e f g h i j k l m\n",
+     {"1:3: warning: a comment line, read as record 1 (1,1,1) (garvo-check --fix drops comment and header "
       "lines above the first record) [text-line]",
-      "3:3: warning: a header line: no field is a number, read as record 3 (1,1,3) (garvo-check --fix drops "
-      "comment and header lines above the first record) [text-line]"}},
+      "3:3: warning: a header line: no field is a number, read as record 3 (1,1,3) (delete it, or move it "
+      "above the first record, where garvo-check --fix drops it) [text-line]"}},
     {"quoted_field_and_decimal_comma",
      LINE + "  1 1 2 \"4\" 5,5 6 7 8 9 10 11 12 13\n",
      {"2:9: warning: field 4 \"\\\"4\\\"\" gives no number: value 1 of record 2 (1,1,2) is 2, the value of "
@@ -403,6 +403,25 @@ const GridCase GRID_CASES[] = {
      }(),
      {"2:3: warning: the index fields run the first index fastest (1 1 1, then 2 1 1), but the converter's "
       "records run the last one fastest (1 1 1, then 1 1 2): the grid is not checked further [grid-index]"}},
+    // A line more, which names no grid point, is blank or names another
+    // point: the records after it are shifted by one, told once.
+    {"extra_line_naming_no_grid_point",
+     grid_lines(0, 30) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(30, 20),
+     {"31:3: warning: this line is record 31 (1,1,31), but its index fields name no grid point, and the next "
+      "line's index fields name (1,1,31): an extra line here shifts every record after it by one "
+      "[grid-index]"}},
+    {"extra_blank_line",
+     grid_lines(0, 30) + "     \n" + grid_lines(30, 20),
+     {"31:6: warning: only 0 of 13 fields: values 1 to 10 of record 31 (1,1,31) are 1, the value of a line "
+      "before any field gives a number [missing-fields]",
+      "31:6: warning: this line is record 31 (1,1,31), but it is blank, and the next line's index fields "
+      "name "
+      "(1,1,31): a blank line here shifts every record after it by one [grid-index]"}},
+    {"extra_line_naming_another_point",
+     grid_lines(0, 30) + grid_lines(500, 1) + grid_lines(30, 20),
+     {"31:3: warning: this line is record 31 (1,1,31), but its index fields name (1,16,6), and the next "
+      "line's index fields name (1,1,31): an extra line here shifts every record after it by one "
+      "[grid-index]"}},
     {"line_naming_no_grid_point_then_back_in_step",
      grid_lines(0, 10) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(11, 10),
      {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
@@ -420,7 +439,12 @@ TEST_P(GridCheck, WarnsWhereTheIndexFieldsLeaveTheGrid) {
   const GridCase& grid_case = GetParam();
   EXPECT_EQ(grid_case.warnings,
             without_short_table(check(grid_case.table, DEFAULT_MAX_WARNINGS, true).warnings));
-  EXPECT_TRUE(without_short_table(check(grid_case.table, DEFAULT_MAX_WARNINGS, false).warnings).empty());
+  std::vector<std::string> other_warnings = grid_case.warnings;
+  std::erase_if(other_warnings, [](const std::string& line) {
+    return line.ends_with("[grid-index]") || line.starts_with("note: the grid");
+  });
+  EXPECT_EQ(other_warnings,
+            without_short_table(check(grid_case.table, DEFAULT_MAX_WARNINGS, false).warnings));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, GridCheck, testing::ValuesIn(GRID_CASES),
