@@ -85,6 +85,31 @@ bool has_nonzero_digit(std::string_view number) {
   return false;
 }
 
+// Why a line has too few fields, where a spreadsheet's separators tell it:
+// parted by commas or semicolons too, it would have all of its fields.
+std::string separator_hint(std::string_view line) {
+  line = line.substr(0, line.find('\0'));
+  if (line.find_first_of(",;") == std::string_view::npos) {
+    return "";
+  }
+  int pieces = 0;
+  for (std::size_t at = line.find_first_not_of(" \t\r\n,;"); at != std::string_view::npos;
+       at = line.find_first_not_of(" \t\r\n,;", at)) {
+    ++pieces;
+    at = line.find_first_of(" \t\r\n,;", at);
+  }
+  if (pieces < FIELD_COUNT) {
+    return "";
+  }
+  return line.find('"') != std::string_view::npos
+             ? "; its fields are quoted and parted by commas or semicolons, but the converter reads no "
+               "quotes "
+               "and parts fields by spaces only (garvo-check --fix reads them)"
+             : "; its fields are parted by commas or semicolons, but the converter parts fields by spaces "
+               "only "
+               "(garvo-check --fix reads them)";
+}
+
 // The checker's part of the counted line reads.
 class TableChecker {
  public:
@@ -416,13 +441,15 @@ class TableChecker {
       if (field_missing(line, report)) {
         // Every later field is missing too: the line has `field` fields.
         const int first_value = std::max(field, LEADING_FIELD_COUNT);
-        warn(Kind::missing_fields, at_offset(report.start),
+        // The line ends at its line feed, as an editor shows it.
+        const std::size_t end = line.ends_with('\n') ? line.size() - 1 : line.size();
+        warn(Kind::missing_fields, at_offset(std::min(report.start, end)),
              "only " + std::to_string(field) + " of " + std::to_string(FIELD_COUNT) + " fields: " +
                  (first_value + 1 == FIELD_COUNT
                       ? "value " + std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(read_) + " is "
                       : "values " + std::to_string(first_value - LEADING_FIELD_COUNT + 1) + " to " +
                             std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(read_) + " are ") +
-                 stand_in(fields, first_value));
+                 stand_in(fields, first_value) + separator_hint(current_line_));
         return;
       }
       if (!report.found) {

@@ -119,7 +119,7 @@ const CheckCase CHECK_CASES[] = {
       "2:1026: warning: the characters \"ab\" between the records of a cut line are lost [long-line]"}},
     {"missing_fields",
      LINE + "  1 1 1 4 5 6\n",
-     {"2:15: warning: only 6 of 13 fields: values 4 to 10 of record 2 (1,1,2) are 6, the value of field 6 "
+     {"2:14: warning: only 6 of 13 fields: values 4 to 10 of record 2 (1,1,2) are 6, the value of field 6 "
       "(column "
       "13) [missing-fields]"}},
     {"line_feed_alone_gives_no_field",
@@ -158,7 +158,7 @@ const CheckCase CHECK_CASES[] = {
      LINE + "  1 1 2 4\xC2\xA0"
             "5 6 7 8 9 10 11 12 13\n",
      {"2:10: warning: text after the number is ignored: \"<U+00A0 NO-BREAK SPACE>5\" [text-after-number]",
-      "2:33: warning: only 12 of 13 fields: value 10 of record 2 (1,1,2) is 13, the value of field 12 "
+      "2:32: warning: only 12 of 13 fields: value 10 of record 2 (1,1,2) is 13, the value of field 12 "
       "(column "
       "30) [missing-fields]"}},
     // The causes people can act on, named.
@@ -185,9 +185,27 @@ const CheckCase CHECK_CASES[] = {
      {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the converter parts "
       "fields by "
       "spaces only (garvo-check --fix reads commas and semicolons) [text-after-number]",
-      "2:31: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column "
-      "3) [missing-fields]"}},
+      "2:30: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
+      "(column 3); its fields are parted by commas or semicolons, but the converter parts fields by spaces "
+      "only (garvo-check --fix reads them) [missing-fields]"}},
+    // Every field quoted: the line is one field, and no number.
+    {"quoted_comma_separated_line",
+     LINE + "\"1\",\"1\",\"2\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
+     {"2:56: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
+      "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
+      "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
+      "[missing-fields]"}},
+    // Too few fields however they are parted: no hint at separators.
+    {"decimal_commas_and_too_few_fields",
+     LINE + "  1 1 2 4,5 6,5\n",
+     {"2:10: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
+      "a "
+      "comma ends the number [text-after-number]",
+      "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
+      "a "
+      "comma ends the number [text-after-number]",
+      "2:16: warning: only 5 of 13 fields: values 3 to 10 of record 2 (1,1,2) are 6, the value of field 5 "
+      "(column 13) [missing-fields]"}},
     {"tab_between_fields",
      LINE + "  1 1 1 4\t5 6 7 8 9 10 11 12 13 14\n",
      {"2:10: warning: only spaces separate fields: \"\\t5\" after the number is part of its field, and "
