@@ -122,14 +122,14 @@ struct Field {
 };
 
 struct Diagnostics {
-  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte", "control-z",
-                                          "empty-field"};
+  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte",
+                                          "control-z",   "empty-field",  "text-line"};
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
   std::string text;
   long count = 0;
-  std::array<std::size_t, 5> per_kind{};
+  std::array<std::size_t, std::size(KINDS)> per_kind{};
 
   // `source` is the table's line; `span`, how many of its bytes from the
   // column the error is about.
@@ -156,7 +156,14 @@ struct Diagnostics {
     }
   }
 };
-enum { FIELD_COUNT_ERROR, NOT_A_NUMBER_ERROR, ZERO_BYTE_ERROR, CONTROL_Z_ERROR, EMPTY_FIELD_ERROR };
+enum {
+  FIELD_COUNT_ERROR,
+  NOT_A_NUMBER_ERROR,
+  ZERO_BYTE_ERROR,
+  CONTROL_Z_ERROR,
+  EMPTY_FIELD_ERROR,
+  TEXT_LINE_ERROR
+};
 
 std::string shortest_text(float value) {
   char text[32];
@@ -353,14 +360,25 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
                         "field " + std::to_string(before + 1) + " is empty", raw, 1);
       continue;
     }
-    // A header: above the first record, a line of which no field is a number.
-    if (before_first_record && !fields.empty() &&
-        std::none_of(fields.begin(), fields.end(),
-                     [](const Field& field) { return read_as_written(field.text); })) {
+    // A header: a line of which no field is a number.
+    const bool text_line =
+        is_comment(line) || std::none_of(fields.begin(), fields.end(),
+                                         [](const Field& field) { return read_as_written(field.text); });
+    if (before_first_record && text_line) {
       ++fixed.lines_dropped;
       continue;
     }
     ++fixed.record_lines;
+    // Below the first record, a comment or header may stand for a record
+    // the person left out, so it is not dropped unasked.
+    if (text_line) {
+      diagnostics.error(
+          TEXT_LINE_ERROR, line_number, fields.front().column,
+          std::string(is_comment(line) ? "a comment line" : "a header line (no field is a number)") +
+              " below the first record: --fix drops such lines only above it",
+          raw, 1);
+      continue;
+    }
     if (fields.size() != FIELD_COUNT) {
       const long column = fields.size() > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
       diagnostics.error(FIELD_COUNT_ERROR, line_number, column,
