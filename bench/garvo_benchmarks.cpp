@@ -1,8 +1,10 @@
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,72 @@ void scan_record_lines(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scan_record_lines);
+
+std::string example_table() {
+  std::ifstream input(GARVO_EXAMPLE_INPUT, std::ios::binary);
+  std::ostringstream text;
+  text << input.rdbuf();
+  return text.str();
+}
+
+// The example's values as a script prints them: shortest texts, mostly
+// plain decimals of varying length, single spaces.
+std::string plain_decimal_table() {
+  std::istringstream example(example_table());
+  std::string table;
+  for (std::string line; std::getline(example, line);) {
+    std::istringstream fields(line);
+    std::string field;
+    table += " ";
+    for (int k = 0; fields >> field; ++k) {
+      char text[32];
+      const float value = std::strtof(field.c_str(), nullptr);
+      table += ' ';
+      table.append(text, k < LEADING_FIELD_COUNT
+                             ? field.size()
+                             : static_cast<std::size_t>(std::to_chars(text, text + 32, value).ptr - text));
+      if (k < LEADING_FIELD_COUNT) {
+        table.replace(table.size() - field.size(), field.size(), field);
+      }
+    }
+    table += '\n';
+  }
+  return table;
+}
+
+// The whole table's record lines taken where they lie, as the run takes
+// them, two characters dropped after each.
+void take_usual_lines(benchmark::State& state, const std::string& table) {
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    ValueRecord values{};
+    lines = 0;
+    for (std::size_t at = 0; at < table.size(); ++lines) {
+      const std::size_t taken = scan_usual_record_line(std::string_view(table).substr(at, 1023), values);
+      if (taken == 0) {
+        state.SkipWithError("a line was not of the usual form");
+        return;
+      }
+      at += taken + 2;
+      benchmark::DoNotOptimize(values);
+    }
+  }
+  state.counters["time_per_line"] =
+      benchmark::Counter(static_cast<double>(lines),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void take_usual_example_lines(benchmark::State& state) {
+  static const std::string table = example_table().substr(2);
+  take_usual_lines(state, table);
+}
+BENCHMARK(take_usual_example_lines)->Unit(benchmark::kMillisecond);
+
+void take_usual_plain_lines(benchmark::State& state) {
+  static const std::string table = plain_decimal_table().substr(2);
+  take_usual_lines(state, table);
+}
+BENCHMARK(take_usual_plain_lines)->Unit(benchmark::kMillisecond);
 
 void parse_typical_numbers(benchmark::State& state) {
   const std::vector<std::string> numbers = {"0.0000000E+00",
