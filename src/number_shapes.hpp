@@ -26,31 +26,46 @@ inline constexpr std::uint64_t POINT_AND_PLUS = '.' | 'e' << 8 | '+' << 16;
 inline constexpr std::uint64_t POINT_AND_MINUS = '.' | 'e' << 8 | '-' << 16;
 inline constexpr std::uint64_t LOWER_CASE_MARKER = 0x20 << 8;
 
-// Gives the eight digits as the mantissa and the written exponent. The
-// whole shape is tested with one branch, since the characters where other
-// numbers depart from it vary from number to number. The caller tells
-// whether a third exponent digit follows, which makes it another shape.
-inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& mantissa, long& exponent) {
-  // Where the marker should stand, most other numbers have a digit or a
-  // separator: they are turned away before the words are taken apart.
-  if (static_cast<std::size_t>(end - at) < USUAL_SHAPE_LENGTH || (at[USUAL_MARKER_POSITION] | 0x20) != 'e') {
-    return false;
-  }
-  const std::uint64_t first = load_eight(at);
-  const std::uint64_t second = load_eight(at + 5);
+// Whether the thirteen characters in the two words (from the first and the
+// sixth character) have the shape. The whole shape is tested with one
+// branch, since the characters where other numbers depart from it vary from
+// number to number.
+inline bool has_usual_shape_in_words(std::uint64_t first, std::uint64_t second) {
   const std::uint64_t not_digits =
       (not_digit_bytes(first) & FIRST_WORD_DIGITS) | (not_digit_bytes(second) & SECOND_WORD_DIGITS);
   const std::uint64_t punctuation = ((first >> 8) & 0xFF) | ((second >> 24) & 0xFFFF00) | LOWER_CASE_MARKER;
-  const bool negative_exponent = punctuation == POINT_AND_MINUS;
-  if (!((not_digits == 0) & ((punctuation == POINT_AND_PLUS) | negative_exponent))) {
-    return false;
-  }
+  return (not_digits == 0) & ((punctuation == POINT_AND_PLUS) | (punctuation == POINT_AND_MINUS));
+}
+
+// The eight digits of a text of the shape as the mantissa, and its written
+// exponent.
+inline void read_usual_shape_value(const char* at, std::uint64_t& mantissa, long& exponent) {
+  const std::uint64_t first = load_eight(at);
+  const std::uint64_t second = load_eight(at + 5);
   // The eight digits without the point, the last of them from the second word.
   const std::uint64_t digits =
       (first & 0xFF) | ((first >> 8) & 0x00FFFFFFFFFFFF00) | ((second & 0xFF000000) << 32);
   mantissa = leading_digits_value(digits, USUAL_SHAPE_DIGITS);
   const auto written = static_cast<long>(digit_value(at[11]) * 10 + digit_value(at[12]));
-  exponent = negated_if(written, negative_exponent);
+  exponent = negated_if(written, at[10] == '-');
+}
+
+// Where the marker should stand, most other numbers have a digit or a
+// separator: they are turned away before the words are taken apart.
+inline bool has_usual_shape_within(const char* at, const char* end) {
+  return static_cast<std::size_t>(end - at) >= USUAL_SHAPE_LENGTH &&
+         (at[USUAL_MARKER_POSITION] | 0x20) == 'e' &&
+         has_usual_shape_in_words(load_eight(at), load_eight(at + 5));
+}
+
+// Gives the eight digits as the mantissa and the written exponent. The
+// caller tells whether a third exponent digit follows, which makes it
+// another shape.
+inline bool read_usual_shape(const char* at, const char* end, std::uint64_t& mantissa, long& exponent) {
+  if (!has_usual_shape_within(at, end)) {
+    return false;
+  }
+  read_usual_shape_value(at, mantissa, exponent);
   return true;
 }
 

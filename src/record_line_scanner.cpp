@@ -9,6 +9,7 @@
 #include "binary32_rounding.hpp"
 #include "number_shapes.hpp"
 #include "number_text.hpp"
+#include "usual_shape_vector.hpp"
 
 namespace {
 
@@ -149,7 +150,15 @@ bool take_common_number(const char*& at, const char* end, float& value) {
   int fraction_digits = 0;
   const char* number_end = nullptr;
   float magnitude = 0.0F;
-  if (read_usual_shape(text, end, mantissa, exponent)) {
+  // The text goes on to the end of the input block, where the whole
+  // shape can be tested at once; only at its end the words are tested.
+  // Where the marker should stand, most other numbers have a digit or a
+  // separator: they are turned away first.
+  const bool usual_shape = static_cast<std::size_t>(end - text) >= USUAL_SHAPE_TEST_SPAN
+                               ? (text[USUAL_MARKER_POSITION] | 0x20) == 'e' && has_usual_shape(text)
+                               : has_usual_shape_within(text, end);
+  if (usual_shape) {
+    read_usual_shape_value(text, mantissa, exponent);
     if (!convert_by_one_operation(mantissa, exponent - USUAL_SHAPE_FRACTION_DIGITS, magnitude)) {
       return false;
     }
