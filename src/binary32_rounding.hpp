@@ -63,18 +63,38 @@ inline float convert_exactly(const Decimal& decimal) {
   return value;
 }
 
+// The doubles nearest to 10^-k.
+inline constexpr double NEAREST_NEGATIVE_POWERS_OF_TEN[] = {
+    1e-0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+    1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+
+// Whether a double within two units in the last place of the exact value
+// could round to another binary32 than the exact value does: its 29 bits
+// below binary32 precision lie within three of 1000...0.
+inline bool is_near_binary32_midpoint(double value) {
+  constexpr std::uint64_t BELOW_BINARY32 = (std::uint64_t{1} << 29) - 1;
+  const std::uint64_t below = std::bit_cast<std::uint64_t>(value) & BELOW_BINARY32;
+  return below - ((std::uint64_t{1} << 28) - 3) <= 6;
+}
+
 // Short numbers with small exponents, such as 8.4147098E-03: the mantissa
 // and the power of ten are exact doubles, so one division or product gives
 // the nearest double. Rounding that to binary32 gives the nearest binary32
-// unless the double landed on a binary32 midpoint. False where this cannot
-// tell the value.
+// unless the double landed on a binary32 midpoint. A division takes many
+// times as long as a product, so a quotient is first taken as the product by
+// the nearest double to 10^-k, at most two units in the last place off: it
+// rounds to the same binary32 unless it lies that near a midpoint. False
+// where this cannot tell the value.
 inline bool convert_by_one_operation(std::uint64_t mantissa, long exponent, float& value) {
   if (mantissa > MAX_EXACT_MANTISSA || exponent < -MAX_EXACT_POWER || exponent > MAX_EXACT_POWER) {
     return false;
   }
   const auto exact = static_cast<double>(mantissa);
-  const double nearest =
-      exponent < 0 ? exact / EXACT_POWERS_OF_TEN[-exponent] : exact * EXACT_POWERS_OF_TEN[exponent];
+  double nearest = exponent < 0 ? exact * NEAREST_NEGATIVE_POWERS_OF_TEN[-exponent]
+                                : exact * EXACT_POWERS_OF_TEN[exponent];
+  if (exponent < 0 && is_near_binary32_midpoint(nearest)) {
+    nearest = exact / EXACT_POWERS_OF_TEN[-exponent];
+  }
   if (is_binary32_midpoint(nearest)) {
     return false;
   }

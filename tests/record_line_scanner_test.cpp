@@ -252,6 +252,36 @@ TEST(ParseNumber, ExampleShapeGivesTheNearestBinary32) {
   }
 }
 
+// Decimals within a few units in the last place of a double of a point
+// halfway between two binary32 values, with few enough digits and a small
+// enough negative exponent for the one-operation way: the quickest product
+// lands on either side of the halfway point, and only the exact quotient
+// tells which binary32 is nearest.
+TEST(ParseNumber, DecimalsNearAHalfwayPointGiveTheNearestBinary32) {
+  std::mt19937 random(20261215);
+  for (int round = 0; round < 100'000; ++round) {
+    const float below =
+        std::ldexp(static_cast<float>(0x800000 + random() % 0x800000), -24 - static_cast<int>(random() % 50));
+    const double halfway =
+        (static_cast<double>(below) + static_cast<double>(std::nextafter(below, 1.0F))) / 2;
+    double near = halfway;
+    for (int step = static_cast<int>(random() % 7); step > 3; --step) {
+      near = std::nextafter(near, 1.0);
+    }
+    for (int step = static_cast<int>(random() % 7); step > 3; --step) {
+      near = std::nextafter(near, 0.0);
+    }
+    char text[40];
+    const int length = std::snprintf(text, sizeof text, "%.*e", 13 + static_cast<int>(random() % 3), near);
+    float expected = 0.0F;
+    std::from_chars(text, text + length, expected);
+    const std::optional<float> parsed =
+        parse_number(std::string_view(text, static_cast<std::size_t>(length)));
+    ASSERT_TRUE(parsed.has_value()) << text;
+    ASSERT_EQ(bits_of(expected), bits_of(*parsed)) << text;
+  }
+}
+
 // Lines of the usual form are taken whole where they lie; the scanner must
 // say where such a line ends, and give the values the general scanner gives
 // it. Any departure from the form leaves the line to the general way.
