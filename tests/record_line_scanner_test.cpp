@@ -231,6 +231,19 @@ TEST_P(ParseNumber, GivesNearestBinary32) {
 
 INSTANTIATE_TEST_SUITE_P(Numbers, ParseNumber, testing::ValuesIn(NUMBER_CASES));
 
+// The number rules give the binary32 the standard library's correctly
+// rounded conversion gives.
+testing::AssertionResult gives_the_nearest_binary32(std::string_view text) {
+  float expected = 0.0F;
+  std::from_chars(text.data(), text.data() + text.size(), expected);
+  const std::optional<float> parsed = parse_number(text);
+  if (parsed && bits_of(expected) == bits_of(*parsed)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "\"" << text << "\" gives " << (parsed ? bits_of(*parsed) : 0U)
+                                     << ", not " << bits_of(expected);
+}
+
 // The example's shape over the whole binary32 range, subnormals, zeros and
 // both signs, against the standard library's correctly rounded conversion.
 TEST(ParseNumber, ExampleShapeGivesTheNearestBinary32) {
@@ -243,12 +256,7 @@ TEST(ParseNumber, ExampleShapeGivesTheNearestBinary32) {
     char text[32];
     const int length =
         std::snprintf(text, sizeof text, k % 2 == 0 ? "%.7E" : "%.7e", static_cast<double>(value));
-    float expected = 0.0F;
-    std::from_chars(text, text + length, expected);
-    const std::optional<float> parsed =
-        parse_number(std::string_view(text, static_cast<std::size_t>(length)));
-    ASSERT_TRUE(parsed.has_value()) << text;
-    ASSERT_EQ(bits_of(expected), bits_of(*parsed)) << text;
+    ASSERT_TRUE(gives_the_nearest_binary32(std::string_view(text, static_cast<std::size_t>(length))));
   }
 }
 
@@ -273,12 +281,7 @@ TEST(ParseNumber, DecimalsNearAHalfwayPointGiveTheNearestBinary32) {
     }
     char text[40];
     const int length = std::snprintf(text, sizeof text, "%.*e", 13 + static_cast<int>(random() % 3), near);
-    float expected = 0.0F;
-    std::from_chars(text, text + length, expected);
-    const std::optional<float> parsed =
-        parse_number(std::string_view(text, static_cast<std::size_t>(length)));
-    ASSERT_TRUE(parsed.has_value()) << text;
-    ASSERT_EQ(bits_of(expected), bits_of(*parsed)) << text;
+    ASSERT_TRUE(gives_the_nearest_binary32(std::string_view(text, static_cast<std::size_t>(length))));
   }
 }
 
