@@ -2,7 +2,7 @@
 // compare where the processor has vector instructions of ours: SSE2 on
 // x86-64, NEON on aarch64. Every other processor, and a build with
 // GARVO_PORTABLE_NUMBER_SHAPES, tests it a word at a time. All give the same
-// answer; the vector test costs a third of the word test's instructions.
+// answer.
 #pragma once
 
 #include <cstddef>
