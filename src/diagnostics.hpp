@@ -54,3 +54,16 @@ inline constexpr std::string_view MINUS_LOOK_ALIKES[] = {"\xE2\x88\x92", "\xE2\x
 // The name of a character that looks like one the format reads (a space, a
 // minus sign, a digit, a point or a quote), or nothing.
 std::string_view look_alike_name(char32_t code_point);
+
+// Lines that hold no record, as people write them above a table's data. A
+// comment starts with #, ! or %, as numpy, Fortran and MATLAB programs write
+// one. A header is text of which no piece, parted by white space, commas,
+// semicolons and quotes, starts a number: spreadsheet exports quote and part
+// their numbers as well as their column names, so the separators alone tell
+// no header from data.
+bool is_comment_line(std::string_view line);
+bool is_header_line(std::string_view line);
+
+// A spreadsheet's line where the comma is the decimal point: fields parted
+// by semicolons, and a comma between two digits.
+bool has_decimal_commas(std::string_view line);

@@ -54,6 +54,10 @@ std::string separator_hint(std::string_view line) {
   if (pieces < FIELD_COUNT) {
     return "";
   }
+  if (has_decimal_commas(line)) {
+    return "; its fields are parted by semicolons and its numbers have decimal commas, but the converter "
+           "parts fields by spaces only and its decimal point is \".\" (garvo-check --fix reads them)";
+  }
   return line.find('"') != std::string_view::npos
              ? "; its fields are quoted and parted by commas or semicolons, but the converter reads no "
                "quotes "
@@ -69,7 +73,7 @@ class FieldChecker {
       : context_(context), findings_(findings) {}
 
   void check(const RecordLineReport& fields) {
-    findings_.text_line = is_text_line(context_.line, fields);
+    findings_.text_line = is_text_line(context_.line);
     if (!findings_.text_line) {
       check_fields(context_.line, fields);
     }
@@ -98,13 +102,10 @@ class FieldChecker {
 
   // A comment or a header line, read as a record line: one warning says so,
   // in place of one for each of its fields.
-  bool is_text_line(std::string_view line, const RecordLineReport& fields) {
+  bool is_text_line(std::string_view line) {
     const std::size_t first = line.find_first_not_of(' ');
-    const bool comment =
-        first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
-    const bool header =
-        std::none_of(fields.begin(), fields.end(), [](const FieldReport& field) { return field.found; }) &&
-        std::any_of(line.begin(), line.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+    const bool comment = is_comment_line(line);
+    const bool header = !comment && is_header_line(line);
     if (!comment && !header) {
       return false;
     }
@@ -224,9 +225,12 @@ class FieldChecker {
       warn(CheckKind::text_after_number, (report.number_end),
            "text after the number is ignored: " + shown_start(rest) +
                (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number"
-                : separated   ? "; the converter parts fields by spaces only (garvo-check --fix reads commas "
-                                "and semicolons)"
-                              : ""),
+                : separated && has_decimal_commas(context_.written)
+                    ? "; the converter parts fields by spaces only and its decimal point is \".\" "
+                      "(garvo-check --fix reads semicolons and decimal commas)"
+                : separated ? "; the converter parts fields by spaces only (garvo-check --fix reads commas "
+                              "and semicolons)"
+                            : ""),
            rest.size());
     }
   }

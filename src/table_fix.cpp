@@ -66,12 +66,6 @@ std::string_view unquoted(std::string_view field, FixedTable& fixed) {
   return field;
 }
 
-// Comment lines, as numpy, Fortran and MATLAB programs write them.
-bool is_comment(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
-}
-
 // Fields are parted by white space and commas; in a table with semicolons,
 // as spreadsheets write one where the comma is the decimal point, by white
 // space and semicolons.
@@ -308,7 +302,17 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     const std::string_view line = plain;
     line_start = line_end + (table.substr(line_end, 2) == "\r\n" ? 2 : 1);
     const bool before_first_record = fixed.record_lines == 0 && diagnostics.count == 0;
-    if (before_first_record && is_comment(line)) {
+    // A zero byte or a control-Z within the table: what the person meant by
+    // it is not known, so the line says no more than that.
+    constexpr std::string_view UNREADABLE("\0\x1a", 2);
+    if (const std::size_t at = line.find_first_of(UNREADABLE); at != std::string_view::npos) {
+      const bool zero = line[at] == '\0';
+      diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, display_column(line, at),
+                        zero ? "zero byte" : "control-Z before the end of the file", raw, 1);
+      continue;
+    }
+    const bool text_line = is_comment_line(line) || is_header_line(line);
+    if (before_first_record && text_line) {
       ++fixed.lines_dropped;
       continue;
     }
@@ -338,15 +342,6 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       fields.push_back({unquoted(line.substr(at, end - at), fixed), display_column(line, at)});
       at = end;
     }
-    // A zero byte or a control-Z within the table: what the person meant by
-    // it is not known, so the line says no more than that.
-    constexpr std::string_view UNREADABLE("\0\x1a", 2);
-    if (const std::size_t at = line.find_first_of(UNREADABLE); at != std::string_view::npos) {
-      const bool zero = line[at] == '\0';
-      diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, display_column(line, at),
-                        zero ? "zero byte" : "control-Z before the end of the file", raw, 1);
-      continue;
-    }
     if (fields.empty()) {
       continue;  // a blank line: a person sees no record in it
     }
@@ -360,21 +355,13 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
                         "field " + std::to_string(before + 1) + " is empty", raw, 1);
       continue;
     }
-    // A header: a line of which no field is a number.
-    const bool text_line =
-        is_comment(line) || std::none_of(fields.begin(), fields.end(),
-                                         [](const Field& field) { return read_as_written(field.text); });
-    if (before_first_record && text_line) {
-      ++fixed.lines_dropped;
-      continue;
-    }
     ++fixed.record_lines;
     // Below the first record, a comment or header may stand for a record
     // the person left out, so it is not dropped unasked.
     if (text_line) {
       diagnostics.error(
           TEXT_LINE_ERROR, line_number, fields.front().column,
-          std::string(is_comment(line) ? "a comment line" : "a header line (no field is a number)") +
+          std::string(is_comment_line(line) ? "a comment line" : "a header line (no field is a number)") +
               " below the first record: --fix drops such lines only above it",
           raw, 1);
       continue;

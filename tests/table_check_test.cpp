@@ -188,6 +188,15 @@ const CheckCase CHECK_CASES[] = {
       "2:30: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
       "(column 3); its fields are parted by commas or semicolons, but the converter parts fields by spaces "
       "only (garvo-check --fix reads them) [missing-fields]"}},
+    {"semicolons_and_decimal_commas",
+     LINE + "1;1;2;4,5;5;6;7;8;9;10;11;12;13\n",
+     {"2:4: warning: text after the number is ignored: \";2;4,5;5;6;7;8;9;10;\"...; the converter parts "
+      "fields by spaces only and its decimal point is \".\" (garvo-check --fix reads semicolons and decimal "
+      "commas) [text-after-number]",
+      "2:32: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
+      "(column 3); its fields are parted by semicolons and its numbers have decimal commas, but the "
+      "converter parts fields by spaces only and its decimal point is \".\" (garvo-check --fix reads them) "
+      "[missing-fields]"}},
     // Every field quoted: the line is one field, and no number.
     {"quoted_comma_separated_line",
      LINE + "\"1\",\"1\",\"2\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
@@ -195,6 +204,19 @@ const CheckCase CHECK_CASES[] = {
       "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
       "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
       "[missing-fields]"}},
+    // A spreadsheet's data line is no header, though the letters of its
+    // exponents and the separators leave the converter no number in it.
+    {"quoted_comma_separated_line_with_exponents",
+     LINE + "\"1\",\"1\",\"2\",\"4E+00\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
+     {"2:60: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
+      "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
+      "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
+      "[missing-fields]"}},
+    {"comma_separated_line_cut_before_its_first_comma",
+     LINE + ",1,1,2,4E+00,5,6,7,8,9,10,11,12,13\n",
+     {"2:35: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
+      "before any field gives a number; its fields are parted by commas or semicolons, but the converter "
+      "parts fields by spaces only (garvo-check --fix reads them) [missing-fields]"}},
     // Too few fields however they are parted: no hint at separators.
     {"decimal_commas_and_too_few_fields",
      LINE + "  1 1 2 4,5 6,5\n",

@@ -112,6 +112,8 @@ const FixCase FIX_CASES[] = {
      "  1 1 1 -1.5 -2 3 4 5 6 7 8 9 10\n", ""},
     {"header_and_comment_lines_above_the_first_record",
      "# made by numpy\na,b,c,d,e,f,g,h,i,j,k,l,m\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
+    // A spreadsheet leaves a column's name empty where nobody typed one.
+    {"header_with_an_empty_cell", "i,j,k,,T\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
     {"header_or_comment_below_the_first_record_is_an_error", "1 1 1 " + NUMBERS + "\nvalues\n# part 2\n", "",
      "t:2:1: error: a header line (no field is a number) below the first record: --fix drops such lines only "
      "above it [text-line]\n"
