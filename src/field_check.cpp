@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
+#include <span>
 
 #include "diagnostics.hpp"
 #include "grid_check.hpp"
@@ -12,9 +12,45 @@ namespace {
 
 constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
 
-bool starts_with_a_minus_look_alike(std::string_view text) {
-  return std::any_of(std::begin(MINUS_LOOK_ALIKES), std::end(MINUS_LOOK_ALIKES),
-                     [&](std::string_view minus) { return text.starts_with(minus); });
+bool starts_with_one_of(std::string_view text, std::span<const std::string_view> characters) {
+  return std::any_of(characters.begin(), characters.end(),
+                     [&](std::string_view character) { return text.starts_with(character); });
+}
+
+// What a character that looks like a space or a minus sign at the start of
+// `text` did, and that --fix mends it.
+std::string look_alike_hint(std::string_view text) {
+  if (starts_with_one_of(text, MINUS_LOOK_ALIKES)) {
+    return "; it is not the minus sign the converter reads (garvo-check --fix writes -)";
+  }
+  if (starts_with_one_of(text, SPACE_LOOK_ALIKES)) {
+    return "; it is not the space that parts fields (garvo-check --fix makes it a space)";
+  }
+  return "";
+}
+
+// Why text follows a number, where its first characters tell.
+std::string text_after_number_hint(std::string_view rest, std::string_view written_line) {
+  // ",5" alone is a decimal comma; ",2,3" or ";2" are fields parted by
+  // commas or semicolons, as a spreadsheet writes them.
+  const bool decimal_comma =
+      rest.size() > 1 && rest[0] == ',' && rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+  if (decimal_comma) {
+    return "; the converter's decimal point is \".\", and a comma ends the number";
+  }
+  if (rest[0] == ',' || rest[0] == ';') {
+    return has_decimal_commas(written_line)
+               ? "; the converter parts fields by spaces only and its decimal point is \".\" (garvo-check "
+                 "--fix reads semicolons and decimal commas)"
+               : "; the converter parts fields by spaces only (garvo-check --fix reads commas and "
+                 "semicolons)";
+  }
+  // Fortran's double precision exponent, as in 1.234567890123456D+00.
+  if ((rest[0] == 'D' || rest[0] == 'd') && rest.size() > 1 &&
+      (rest[1] == '+' || rest[1] == '-' || (rest[1] >= '0' && rest[1] <= '9'))) {
+    return "; the converter reads no D exponent (garvo-check --fix writes it as E, every digit kept)";
+  }
+  return look_alike_hint(rest);
 }
 
 std::string number_text(float value) {
@@ -148,9 +184,7 @@ class FieldChecker {
                    (text.starts_with('"')
                         ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
                         : "") +
-                   (starts_with_a_minus_look_alike(text)
-                        ? "; it is not the minus sign the converter reads (garvo-check --fix writes -)"
-                        : ""),
+                   look_alike_hint(text),
                text.size());
         }
         continue;
@@ -217,20 +251,9 @@ class FieldChecker {
                " after the number is part of its field, and ignored",
            rest.size());
     } else {
-      // ",5" alone is a decimal comma; ",2,3" or ";2" are fields parted by
-      // commas or semicolons, as a spreadsheet writes them.
-      const bool decimal_comma = rest.size() > 1 && rest[0] == ',' &&
-                                 rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
-      const bool separated = !decimal_comma && (rest[0] == ',' || rest[0] == ';');
       warn(CheckKind::text_after_number, (report.number_end),
            "text after the number is ignored: " + shown_start(rest) +
-               (decimal_comma ? "; the converter's decimal point is \".\", and a comma ends the number"
-                : separated && has_decimal_commas(context_.written)
-                    ? "; the converter parts fields by spaces only and its decimal point is \".\" "
-                      "(garvo-check --fix reads semicolons and decimal commas)"
-                : separated ? "; the converter parts fields by spaces only (garvo-check --fix reads commas "
-                              "and semicolons)"
-                            : ""),
+               text_after_number_hint(rest, context_.written),
            rest.size());
     }
   }

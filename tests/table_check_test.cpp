@@ -157,10 +157,15 @@ const CheckCase CHECK_CASES[] = {
     {"no_break_space_between_fields",
      LINE + "  1 1 2 4\xC2\xA0"
             "5 6 7 8 9 10 11 12 13\n",
-     {"2:10: warning: text after the number is ignored: \"<U+00A0 NO-BREAK SPACE>5\" [text-after-number]",
+     {"2:10: warning: text after the number is ignored: \"<U+00A0 NO-BREAK SPACE>5\"; it is not the space "
+      "that parts fields (garvo-check --fix makes it a space) [text-after-number]",
       "2:32: warning: only 12 of 13 fields: value 10 of record 2 (1,1,2) is 13, the value of field 12 "
       "(column "
       "30) [missing-fields]"}},
+    {"fortran_d_exponent",
+     LINE + "  1 1 2 4.5D-01 5 6 7 8 9 10 11 12 13\n",
+     {"2:12: warning: text after the number is ignored: \"D-01\"; the converter reads no D exponent "
+      "(garvo-check --fix writes it as E, every digit kept) [text-after-number]"}},
     // The causes people can act on, named.
     {"byte_order_mark",
      "\xEF\xBB\xBF" + LINE,
