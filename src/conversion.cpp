@@ -26,7 +26,7 @@ bool loses_text(std::string_view rest) {
 void note_value_fields(std::string_view line, const RecordLineReport& report, TableFindings& findings) {
   bool without_a_number = false;
   bool with_text_after = false;
-  for (int field = LEADING_FIELD_COUNT; field < LEADING_FIELD_COUNT + VALUE_FIELD_COUNT; ++field) {
+  for (int field = LEADING_FIELD_COUNT; field < FIELD_COUNT; ++field) {
     const FieldReport& step = report[static_cast<std::size_t>(field)];
     without_a_number |= !step.found;
     with_text_after |= loses_text(text_after_number(line, step));

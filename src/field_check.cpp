@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
-
 bool starts_with_one_of(std::string_view text, std::span<const std::string_view> characters) {
   return std::any_of(characters.begin(), characters.end(),
                      [&](std::string_view character) { return text.starts_with(character); });
@@ -141,8 +139,7 @@ class FieldChecker {
   bool is_text_line(std::string_view line) {
     const std::size_t first = line.find_first_not_of(' ');
     const bool comment = is_comment_line(line);
-    const bool header = !comment && is_header_line(line);
-    if (!comment && !header) {
+    if (!comment && !is_header_line(line)) {
       return false;
     }
     warn(CheckKind::text_line, (first == std::string_view::npos ? 0 : first),

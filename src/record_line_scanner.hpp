@@ -8,6 +8,7 @@
 
 inline constexpr int LEADING_FIELD_COUNT = 3;
 inline constexpr int VALUE_FIELD_COUNT = 10;
+inline constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
 inline constexpr float INITIAL_VALUE = 1.0F;
 
 // Longest number the rules take, a leading sign not counted.
@@ -41,7 +42,7 @@ struct FieldReport {
   float value = 0.0F;
 };
 
-using RecordLineReport = std::array<FieldReport, LEADING_FIELD_COUNT + VALUE_FIELD_COUNT>;
+using RecordLineReport = std::array<FieldReport, FIELD_COUNT>;
 
 // The same values, and what each of the 13 field steps did, for telling
 // users what the rules did to their line.

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int FIELD_COUNT = LEADING_FIELD_COUNT + VALUE_FIELD_COUNT;
 constexpr char CONTROL_Z = 26;
 // A fixed line starts with the two characters the converter drops, so that
 // none of its own is lost, and must be read whole: one read takes a line
