@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion.hpp"
-#include "record_line_scanner.hpp"
+#include "convert/conversion.hpp"
+#include "convert/record_line_scanner.hpp"
 
 namespace {
 

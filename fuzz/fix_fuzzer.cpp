@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "reference_scanner.hpp"
-#include "table_check.hpp"
-#include "table_fix.hpp"
-#include "value_file.hpp"
+#include "table/table_check.hpp"
+#include "table/table_fix.hpp"
+#include "convert/value_file.hpp"
 
 namespace {
 

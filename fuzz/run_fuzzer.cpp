@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "reference_scanner.hpp"
-#include "table_check.hpp"
-#include "table_fix.hpp"
+#include "table/table_check.hpp"
+#include "table/table_fix.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "record_line_scanner.hpp"
+#include "convert/record_line_scanner.hpp"
 #include "reference_scanner.hpp"
-#include "table_input.hpp"
+#include "convert/table_input.hpp"
 
 namespace {
 

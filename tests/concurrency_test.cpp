@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
 

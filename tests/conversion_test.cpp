@@ -1,4 +1,4 @@
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "program_runner.hpp"
-#include "table_input.hpp"
+#include "convert/table_input.hpp"
 #include "test_support.hpp"
 
 namespace {

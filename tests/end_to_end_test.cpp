@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "program_runner.hpp"
 #include "reference_scanner.hpp"
 #include "test_support.hpp"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "record_line_scanner.hpp"
+#include "convert/record_line_scanner.hpp"
 
 namespace {
 

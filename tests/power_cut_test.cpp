@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "conversion.hpp"
-#include "host_file.hpp"
+#include "convert/conversion.hpp"
+#include "host/host_file.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "record_line_scanner.hpp"
+#include "convert/record_line_scanner.hpp"
 
 #include <gtest/gtest.h>
 

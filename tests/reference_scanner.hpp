@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "record_line_scanner.hpp"
+#include "convert/record_line_scanner.hpp"
 
 namespace reference {
 

@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "conversion.hpp"
-#include "host_file.hpp"
+#include "convert/conversion.hpp"
+#include "host/host_file.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
 

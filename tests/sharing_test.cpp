@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
-#include "value_file.hpp"
+#include "convert/value_file.hpp"
 
 namespace {
 

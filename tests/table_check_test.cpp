@@ -1,6 +1,6 @@
 // The checker: each kind of fault in a small table gives exactly its
 // diagnostics, in file order; a clean table gives none.
-#include "table_check.hpp"
+#include "table/table_check.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // garvo-check --fix: a table read as a person reads it, written anew so that
 // the converter reads exactly those values.
-#include "table_fix.hpp"
+#include "table/table_fix.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "conversion.hpp"
-#include "record_line_scanner.hpp"
+#include "convert/conversion.hpp"
+#include "convert/record_line_scanner.hpp"
 #include "test_support.hpp"
-#include "value_file.hpp"
+#include "convert/value_file.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "record_line_scanner.hpp"
+#include "convert/record_line_scanner.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GARVO_SANITIZED 1

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "usual_shape_vector.hpp"
+#include "convert/usual_shape_vector.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dump: a value file back as a table that the converter turns into the
 // same bytes, for any value file without a NaN.
-#include "value_dump.hpp"
+#include "dump/value_dump.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion.hpp"
+#include "convert/conversion.hpp"
 #include "test_support.hpp"
-#include "value_file.hpp"
+#include "convert/value_file.hpp"
 
 namespace {
 

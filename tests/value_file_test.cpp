@@ -1,4 +1,4 @@
-#include "value_file.hpp"
+#include "convert/value_file.hpp"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32

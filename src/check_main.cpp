@@ -1,5 +1,0 @@
-#include <iostream>
-
-#include "table_check.hpp"
-
-int main(int argc, char** argv) { return run_check(argc, argv, std::cout, std::cerr); }

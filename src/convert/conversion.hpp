@@ -1,0 +1,54 @@
+// The conversion run: reads the text table, makes the counted line reads and
+// writes the value file.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/table_input.hpp"
+
+// Both files live at the root of drive C. Hosts without drive letters use the
+// directory the program is started in instead.
+#ifdef _WIN32
+inline constexpr const char* INPUT_PATH = "C:\\garvo_data.txt";
+inline constexpr const char* OUTPUT_PATH = "C:\\garvo_data.dat";
+#else
+inline constexpr const char* INPUT_PATH = "garvo_data.txt";
+inline constexpr const char* OUTPUT_PATH = "garvo_data.dat";
+#endif
+
+inline constexpr const char* PROGRAM_NAME = "garvo-convert";
+
+// What a completed run did to values the table holds: each is worth a
+// warning, since the value file does not hold what the table says.
+struct TableFindings {
+  // Reads that found the end of the input: each repeats the last record. Once
+  // the input ends every later read finds it, so the reads before it are the
+  // table's record lines.
+  int empty_reads = 0;
+  int lines_without_a_number = 0;          // record lines with a value field that gave no number
+  int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
+};
+
+// Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run
+// did to the table's values, on standard error. Returns the process exit
+// status: 0 after a completed run, 1 after a failure.
+int run_conversion();
+
+// The same run between any two paths, "-" standing for standard input or
+// standard output; a failure's line is appended to `errors`, and a
+// completed run's findings go to `findings` when it is given.
+int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+                  std::string& errors, TableFindings* findings = nullptr);
+
+// One line for each finding, "PROGRAM: TABLE: warning: ...", each naming
+// garvo-check as the way to see where; `table_operand` is the table as the
+// user named it.
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand);
+
+// Converts between the two paths and reports on standard error: a failure,
+// or the findings of a completed run. Returns the exit status.
+int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
+                   const std::string& table_operand);

@@ -1,4 +1,0 @@
-#include "convert_command.hpp"
-#include "host_file.hpp"
-
-int main(int argc, char** argv) { return run_convert_command(host::arguments(argc, argv)); }

@@ -1,0 +1,100 @@
+// garvo-check's program front: the command line, its help, and the choice
+// of checking a table or fixing it and then checking it.
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "programs/command_line.hpp"
+#include "convert/conversion.hpp"
+#include "table/table_check.hpp"
+#include "table/table_fix.hpp"
+
+namespace {
+
+constexpr const char* CHECK_USAGE =
+    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n";
+
+constexpr const char* CHECK_HELP =
+    "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
+    "table format's rules change, drop or invent what the table says, as\n"
+    "FILE:LINE:COLUMN: warning: MESSAGE [KIND], then a summary line. TABLE is the\n"
+    "converter's input, %s, when not given; - reads standard input.\n"
+    "\n"
+    "When the first record line's index fields read 1 1 1, every line's index\n"
+    "fields are compared with the grid point of its record, and the first line\n"
+    "where they stop agreeing (a line missing, or one twice) gives a warning.\n"
+    "\n"
+    "With --fix, TABLE is first read as a person reads it (fields separated by\n"
+    "spaces, tabs or commas, quoted or not, or by semicolons with decimal\n"
+    "commas; lines ending in LF, CR LF or CR;\n"
+    "blank lines skipped, and header and comment lines above the first record;\n"
+    "a byte-order mark, no-break spaces and Unicode minus signs; D exponents,\n"
+    "inf) and written anew as the converter reads it exactly as meant: each line\n"
+    "two spaces and its 13 numbers separated by single spaces, each number kept\n"
+    "as written unless the converter would read it otherwise (a D exponent is\n"
+    "written as E), then given as the shortest text of its value. The table as\n"
+    "it was stays beside it as TABLE~. Nothing else is changed: a\n"
+    "line of other than 13 fields, a field that is no number, a zero byte or a\n"
+    "control-Z before the end is an error, and the table is left as it was.\n"
+    "The fixed table replaces TABLE and is then checked; with - it goes to\n"
+    "standard output instead.\n"
+    "\n"
+    "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
+    "  --no-grid-check   do not compare the index fields with the grid\n"
+    "  --no-caret        show no line and caret under each diagnostic, for scripts\n"
+    "  --fix             rewrite TABLE as it is meant, then check it\n"
+    "  --no-backup       with --fix, keep no TABLE~\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
+    "2 when the table cannot be read, fixed or written, the report cannot be\n"
+    "written or the command line is wrong.\n";
+
+bool parse_count(std::string_view text, std::size_t& count) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+}  // namespace
+
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+  const CommandLine command_line = read_command_line(
+      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
+  if (!command_line.mistake.empty()) {
+    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
+  }
+  if (command_line.help) {
+    char help[4096];
+    std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
+    out << CHECK_USAGE << help;
+    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+  }
+  if (command_line.version) {
+    print_version(CHECK_PROGRAM_NAME, out);
+    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+  }
+  CheckOptions options{command_line.operands.empty() ? INPUT_PATH
+                                                     : operand_path(command_line.operands.front())};
+  if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
+    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+                       "--max-warnings needs a count, not '" + *command_line.option_value + "'");
+  }
+  options.grid_check = !command_line.has("--no-grid-check");
+  options.backup = !command_line.has("--no-backup");
+  options.show_source = !command_line.has("--no-caret");
+  if (!command_line.has("--fix")) {
+    return check_table(options, out, errors);
+  }
+  // A table fixed in place is then checked; one fixed to standard output is
+  // the whole of the output.
+  const int status = fix_table(options, out, errors);
+  if (status != 0 || options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+    return status;
+  }
+  // Values beyond binary32 are the person's own: the fixed table says so once.
+  options.out_of_range_as_one = true;
+  return check_table(options, out, errors);
+}

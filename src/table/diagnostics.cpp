@@ -1,0 +1,321 @@
+#include "table/diagnostics.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct NamedCharacter {
+  char32_t code_point;
+  std::string_view name;
+};
+
+// Characters that spreadsheets, word processors and other languages put
+// where the format wants a space, a minus sign, a digit, a point or nothing.
+constexpr std::array<NamedCharacter, 26> LOOK_ALIKES = {{
+    {0x00A0, "NO-BREAK SPACE"},
+    {0x00B7, "MIDDLE DOT"},
+    {0x066B, "ARABIC DECIMAL SEPARATOR"},
+    {0x2007, "FIGURE SPACE"},
+    {0x2009, "THIN SPACE"},
+    {0x200B, "ZERO WIDTH SPACE"},
+    {0x2010, "HYPHEN"},
+    {0x2011, "NON-BREAKING HYPHEN"},
+    {0x2012, "FIGURE DASH"},
+    {0x2013, "EN DASH"},
+    {0x2014, "EM DASH"},
+    {0x2018, "LEFT SINGLE QUOTATION MARK"},
+    {0x2019, "RIGHT SINGLE QUOTATION MARK"},
+    {0x201C, "LEFT DOUBLE QUOTATION MARK"},
+    {0x201D, "RIGHT DOUBLE QUOTATION MARK"},
+    {0x202F, "NARROW NO-BREAK SPACE"},
+    {0x2212, "MINUS SIGN"},
+    {0x3000, "IDEOGRAPHIC SPACE"},
+    {0xFE63, "SMALL HYPHEN-MINUS"},
+    {0xFEFF, "ZERO WIDTH NO-BREAK SPACE"},
+    {0xFF0B, "FULLWIDTH PLUS SIGN"},
+    {0xFF0C, "FULLWIDTH COMMA"},
+    {0xFF0D, "FULLWIDTH HYPHEN-MINUS"},
+    {0xFF0E, "FULLWIDTH FULL STOP"},
+    {0xFF25, "FULLWIDTH LATIN CAPITAL LETTER E"},
+    {0xFF45, "FULLWIDTH LATIN SMALL LETTER E"},
+}};
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+std::string hex(std::uint32_t value, int digits) {
+  std::string text;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+    text += HEX_DIGITS[(value >> shift) & 0xF];
+  }
+  return text;
+}
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The UTF-8 character at the start of `text` and its length in bytes; a
+// length of 0 where the bytes are no well-formed character.
+std::size_t decode(std::string_view text, char32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) {
+    return 0;
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (!is_continuation(byte)) {
+      return 0;
+    }
+    value = (value << 6) | (byte & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are no characters.
+  constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < SMALLEST[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    return 0;
+  }
+  code_point = value;
+  return length;
+}
+
+}  // namespace
+
+std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural) {
+  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+std::string_view look_alike_name(char32_t code_point) {
+  if (code_point >= 0xFF10 && code_point <= 0xFF19) {
+    constexpr std::string_view DIGITS[] = {
+        "FULLWIDTH DIGIT ZERO",  "FULLWIDTH DIGIT ONE",  "FULLWIDTH DIGIT TWO", "FULLWIDTH DIGIT THREE",
+        "FULLWIDTH DIGIT FOUR",  "FULLWIDTH DIGIT FIVE", "FULLWIDTH DIGIT SIX", "FULLWIDTH DIGIT SEVEN",
+        "FULLWIDTH DIGIT EIGHT", "FULLWIDTH DIGIT NINE"};
+    return DIGITS[code_point - 0xFF10];
+  }
+  for (const NamedCharacter& character : LOOK_ALIKES) {
+    if (character.code_point == code_point) {
+      return character.name;
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// `text` as a person can read it; `quoted` escapes the quote and the
+// backslash, for a text shown between quotes.
+std::string escaped(std::string_view text, bool quoted) {
+  std::string result;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\t':
+        result += "\\t";
+        break;
+      case '\n':
+        result += "\\n";
+        break;
+      case '\r':
+        result += "\\r";
+        break;
+      case '\0':
+        result += "\\0";
+        break;
+      case '"':
+        result += quoted ? "\\\"" : "\"";
+        break;
+      case '\\':
+        result += quoted ? "\\\\" : "\\";
+        break;
+      default:
+        if (byte >= 0x80) {
+          char32_t code_point = 0;
+          if (const std::size_t length = decode(text.substr(at), code_point)) {
+            const std::string_view name = look_alike_name(code_point);
+            result += "<U+";
+            result += hex(code_point, code_point > 0xFFFF ? 6 : 4);
+            if (!name.empty()) {
+              result += ' ';
+              result += name;
+            }
+            result += '>';
+            at += length;
+            continue;
+          }
+          result += "\\x";
+          result += hex(byte, 2);
+        } else if (byte < 32 || byte == 127) {
+          result += "\\x";
+          result += hex(byte, 2);
+        } else {
+          result += c;
+        }
+    }
+    ++at;
+  }
+  return result;
+}
+
+}  // namespace
+
+// Built by appends: g++ 12 warns falsely of a literal + a string.
+std::string shown(std::string_view text) {
+  std::string result(1, '"');
+  result += escaped(text, true);
+  result += '"';
+  return result;
+}
+
+std::string shown_start(std::string_view text) {
+  constexpr std::size_t SHOWN = 20;
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < SHOWN; ++characters) {
+    ++end;
+    while (end < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) {
+      ++end;
+    }
+  }
+  return end == text.size() ? shown(text) : shown(text.substr(0, end)) + "...";
+}
+
+long display_column(std::string_view line, std::size_t offset) {
+  long column = 1;
+  for (std::size_t at = 0; at < offset && at < line.size(); ++at) {
+    column += is_continuation(static_cast<unsigned char>(line[at])) ? 0 : 1;
+  }
+  return column;
+}
+
+std::size_t byte_at_column(std::string_view line, long column) {
+  std::size_t at = 0;
+  for (long counted = 1; counted < column && at < line.size(); ++counted) {
+    ++at;
+    while (at < line.size() && is_continuation(static_cast<unsigned char>(line[at]))) {
+      ++at;
+    }
+  }
+  return at;
+}
+
+std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span) {
+  if (!line.empty() && line.back() == '\n') {
+    line.remove_suffix(1);
+  }
+  offset = std::min(offset, line.size());
+  span = std::max<std::size_t>(std::min(span, line.size() - offset), 1);
+  while (offset + span < line.size() && is_continuation(static_cast<unsigned char>(line[offset + span]))) {
+    ++span;  // the whole of the last character marked
+  }
+  // A long line is shown around the place: 40 characters either side.
+  constexpr long AROUND = 40;
+  std::string_view before_text = line.substr(0, offset);
+  std::string before;
+  if (const long characters = display_column(before_text, before_text.size()) - 1; characters > AROUND) {
+    std::size_t cut = 0;
+    for (long left = characters - AROUND; left > 0;) {
+      ++cut;
+      left -= is_continuation(static_cast<unsigned char>(before_text[cut])) ? 0 : 1;
+    }
+    while (is_continuation(static_cast<unsigned char>(before_text[cut]))) {
+      ++cut;
+    }
+    before = "...";
+    before_text.remove_prefix(cut);
+  }
+  before += escaped(before_text, false);
+  // At the end of the line, the caret stands after its last character.
+  const std::string marked = escaped(line.substr(offset, span), false);
+  std::string_view after_text = line.substr(std::min(offset + span, line.size()));
+  const bool after_cut = display_column(after_text, after_text.size()) - 1 > AROUND;
+  if (after_cut) {
+    std::size_t keep = 0;
+    for (long count = 0; count < AROUND; ++count) {
+      ++keep;
+      while (keep < after_text.size() && is_continuation(static_cast<unsigned char>(after_text[keep]))) {
+        ++keep;
+      }
+    }
+    after_text = after_text.substr(0, keep);
+  }
+  std::string after = escaped(after_text, false);
+  if (after_cut) {
+    after += "...";
+  }
+  const std::string number = std::to_string(line_number);
+  std::string lines(1, ' ');
+  lines += number;
+  lines += " | ";
+  lines += before;
+  lines += marked;
+  lines += after;
+  lines += '\n';
+  lines.append(number.size() + 1, ' ');
+  lines += " | ";
+  lines.append(static_cast<std::size_t>(display_column(before, before.size()) - 1), ' ');
+  lines += '^';
+  const long marked_width = display_column(marked, marked.size()) - 1;
+  lines.append(static_cast<std::size_t>(std::max(marked_width, 1L) - 1), '~');
+  lines += '\n';
+  return lines;
+}
+
+bool is_comment_line(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
+}
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool starts_a_number(std::string_view piece) {
+  if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) {
+    piece.remove_prefix(1);
+  }
+  if (!piece.empty() && piece[0] == '.') {
+    piece.remove_prefix(1);
+  }
+  return !piece.empty() && is_digit(piece[0]);
+}
+
+}  // namespace
+
+bool is_header_line(std::string_view line) {
+  constexpr std::string_view SEPARATORS(" \t\n\v\f\r,;\"\0", 11);
+  bool any_piece = false;
+  for (std::size_t at = line.find_first_not_of(SEPARATORS); at != std::string_view::npos;
+       at = line.find_first_not_of(SEPARATORS, at)) {
+    const std::size_t end = std::min(line.find_first_of(SEPARATORS, at), line.size());
+    if (starts_a_number(line.substr(at, end - at))) {
+      return false;
+    }
+    any_piece = true;
+    at = end;
+  }
+  return any_piece;
+}
+
+bool has_decimal_commas(std::string_view line) {
+  if (line.find(';') == std::string_view::npos) {
+    return false;
+  }
+  for (std::size_t at = line.find(','); at != std::string_view::npos; at = line.find(',', at + 1)) {
+    if (at > 0 && at + 1 < line.size() && is_digit(line[at - 1]) && is_digit(line[at + 1])) {
+      return true;
+    }
+  }
+  return false;
+}

@@ -1,0 +1,34 @@
+// The field check of garvo-check: what the number and field rules did to
+// the fields of one record line, each finding at its place in the line.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/check_kinds.hpp"
+#include "convert/record_line_scanner.hpp"
+
+struct FieldWarning {
+  CheckKind kind;
+  std::size_t offset;  // in the record line
+  std::string message;
+  std::size_t span = 1;  // how many bytes from `offset` it is about
+};
+
+struct RecordLineContext {
+  std::string_view line;                    // the record line as the read stored it
+  std::string_view written;                 // the file's line, the characters dropped before it included
+  int record;                               // which record the line gives, from 0
+  bool after_a_record;                      // a line before it was a record, not text
+  std::function<long(std::size_t)> column;  // the column of an offset in `line`
+};
+
+struct FieldFindings {
+  std::vector<FieldWarning> warnings;  // in field order
+  bool text_line = false;              // a comment or header line, told as such alone
+};
+
+FieldFindings check_record_line_fields(const RecordLineContext& context, const RecordLineReport& fields);

@@ -1,0 +1,431 @@
+#include "table/table_check.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/check_kinds.hpp"
+#include "programs/command_line.hpp"
+#include "convert/conversion.hpp"
+#include "table/diagnostics.hpp"
+#include "table/field_check.hpp"
+#include "table/grid_check.hpp"
+#include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
+
+namespace {
+
+// The checker's part of the counted line reads. Positions count the
+// characters the text rules deliver; a carriage return they drop stands
+// only before a line feed, so columns are the file's own.
+class TableChecker {
+ public:
+  TableChecker(const CheckOptions& options, std::ostream& report)
+      : options_(options), report_(report), out_of_range_as_one_(options.out_of_range_as_one) {}
+
+  void line_read(std::string_view stored) {
+    if (stored.empty()) {
+      if (first_empty_read_ < 0) {
+        first_empty_read_ = read_;
+        end_of_input_ = position_;
+      }
+      previous_ended_line_ = false;
+      ++read_;
+      return;
+    }
+    ++record_lines_read_;
+    last_record_line_ = read_;
+    last_record_line_position_ = position_;
+    current_text_ = stored;
+    // The file's line as far as this read goes, for showing it.
+    if (reading_line_number_ != position_.line) {
+      previous_line_number_ = reading_line_number_;
+      previous_line_.swap(current_line_);
+    }
+    reading_line_number_ = position_.line;
+    current_line_ = line_so_far_;
+    current_line_ += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
+    reading_line_ = true;
+    const std::string_view line = record_line(stored);
+    check_line_start(line);
+    check_characters(stored, line.size());
+    RecordLineReport fields;
+    scan_record_line(line, fields);
+    if (read_ == 0 && line.starts_with("\xEF\xBB\xBF")) {
+      warn(CheckKind::byte_order_mark, at_offset(0),
+           "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
+           "white space (garvo-check --fix removes it)");
+    }
+    const FieldFindings findings =
+        check_record_line_fields({line, current_line_, read_, record_seen_,
+                                  [this](std::size_t offset) { return at_offset(offset).column; }},
+                                 fields);
+    for (const FieldWarning& warning : findings.warnings) {
+      warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
+    }
+    record_seen_ |= !findings.text_line;
+    if (options_.grid_check) {
+      check_grid();
+    }
+    cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
+    if (cut_line_) {
+      warn(CheckKind::long_line, at_offset(stored.size()),
+           "line longer than " + std::to_string(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
+               " holds its first " + std::to_string(LINE_BUFFER_SIZE - 1) +
+               ", the rest is read as further records");
+    }
+    previous_ended_line_ = stored.back() == '\n';
+    reading_line_ = false;
+    advance(stored);
+    ++read_;
+    show_pending();
+  }
+
+  void characters_dropped(std::string_view dropped) {
+    // Past the run's last read, the characters belong to lines it never reads.
+    if (!dropped.empty() && read_ < RECORD_COUNT) {
+      check_dropped(dropped);
+    }
+    advance(dropped);
+    show_pending();
+  }
+
+  // What the run never reads, once the counted reads are done.
+  void check_rest(TableInput& input) {
+    if (options_.grid_check) {
+      previous_line_number_ = reading_line_number_;  // the last line read is now the one before
+      previous_line_.swap(current_line_);
+      for (const GridMessage& message : grid_.end()) {
+        warn_about_index_fields(message);
+      }
+    }
+    if (first_empty_read_ >= 0) {
+      warn(CheckKind::short_table, end_of_input_,
+           "the table ends after " + counted(record_lines_read_, "record line", "record lines") +
+               ": records " + std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) +
+               " repeat " + record_name(last_record_line_) + " from line " +
+               std::to_string(last_record_line_position_.line));
+    }
+    if (has_more_characters(input)) {
+      const Position first_unread = position_;
+      LineBuffer scratch;
+      bool unread_text = false;  // blank lines past the last record hold nothing to lose
+      for (std::size_t length = 0; (length = read_line(input, scratch)) > 0;) {
+        const std::string_view text(scratch.data(), length);
+        lines_not_read_ += scratch[length - 1] == '\n' || !has_more_characters(input) ? 1 : 0;
+        unread_text |= std::any_of(text.begin(), text.end(), [](char c) { return !is_white_space(c); });
+        advance(text);
+      }
+      if (unread_text) {
+        warn(CheckKind::long_table, first_unread,
+             "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
+                 " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)");
+      }
+    }
+    if (input.ended_at_control_z) {
+      const std::uint64_t ignored = input.raw_after_control_z + bytes_left(input);
+      if (ignored > 0) {
+        warn(CheckKind::control_z, position_,
+             "a control-Z ends the table here: the " + counted(ignored, "byte", "bytes") + " after it " +
+                 (ignored == 1 ? "is" : "are") + " ignored");
+      }
+    }
+  }
+
+  // The notes on warnings not shown, and the summary line.
+  bool summarize(const std::string& table) {
+    if (values_out_of_range_ > 0) {
+      // A fixed table holds these values as the person's table did: one
+      // warning says so.
+      out_of_range_as_one_ = false;
+      warn(CheckKind::out_of_range, position_,
+           counted(values_out_of_range_, "value of the table lies", "values of the table lie") +
+               " beyond the binary32 range, as the table had them: each becomes infinity or 0");
+    }
+    show_pending();
+    std::size_t total = 0;
+    std::string counts;
+    for (std::size_t kind = 0; kind < CHECK_KIND_COUNT; ++kind) {
+      total += counts_[kind];
+      if (counts_[kind] == 0) {
+        continue;
+      }
+      counts += (counts.empty() ? "" : ", ") + std::to_string(counts_[kind]) + " " + CHECK_KIND_NAMES[kind];
+      if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
+        report_ << table << ": note: "
+                << counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") << " ["
+                << CHECK_KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
+        note_output_error();
+      }
+    }
+    if (options_.grid_check && !grid_.starts_at_the_first_point()) {
+      report_ << table << ": note: the grid indices are not checked: the first record line's index fields "
+              << "do not read 1 1 1\n";
+      note_output_error();
+    }
+    const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
+    report_ << table << ": " << counted(record_lines_read_, "record line", "record lines") << " read, "
+            << counted(repeated, "record", "records") << " repeated at the end, "
+            << counted(lines_not_read_, "line", "lines") << " not read; " << total
+            << (total == 1 ? " warning" : " warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
+    note_output_error();
+    return total > 0;
+  }
+
+  std::error_code report_error() const { return output_error_; }
+
+ private:
+  struct Warning {
+    Position at;
+    std::string text;
+  };
+
+  // Warnings wait until their line is done, to be shown in column order.
+  // `span` is how many bytes of the line, from `at`, the warning is about.
+  void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1) {
+    if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
+      ++values_out_of_range_;
+      return;
+    }
+    const auto index = static_cast<std::size_t>(kind);
+    if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
+      std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
+                         std::to_string(at.column) + ": warning: " + message + " [" +
+                         CHECK_KIND_NAMES[index] + "]\n";
+      if (const std::string* source = options_.show_source ? source_of(at.line) : nullptr) {
+        text += source_lines(at.line, *source, byte_at_column(*source, at.column), span);
+      }
+      pending_.push_back({at, std::move(text)});
+    }
+    ++counts_[index];
+  }
+
+  // The text of line `line` when it is the line being read or, for the grid
+  // check's look back, the record line before it.
+  const std::string* source_of(long line) const {
+    if (reading_line_ && line == position_.line) {
+      return &current_line_;
+    }
+    return line == previous_line_number_ ? &previous_line_ : nullptr;
+  }
+
+  void show_pending() {
+    std::stable_sort(pending_.begin(), pending_.end(), [](const Warning& a, const Warning& b) {
+      return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
+    });
+    for (const Warning& warning : pending_) {
+      report_ << warning.text;
+      note_output_error();
+    }
+    pending_.clear();
+  }
+
+  // The position of byte `offset` of the characters the current read stored.
+  Position at_offset(std::size_t offset) const {
+    return {position_.line, position_.column + display_column(current_text_, offset) - 1};
+  }
+
+  void advance(std::string_view delivered) {
+    const std::size_t last_line_feed = delivered.rfind('\n');
+    if (last_line_feed == std::string_view::npos) {
+      position_.column += display_column(delivered, delivered.size()) - 1;
+      line_so_far_ += delivered;
+      return;
+    }
+    line_so_far_ = delivered.substr(last_line_feed + 1);
+    position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
+    const std::string_view after = delivered.substr(last_line_feed + 1);
+    position_.column = display_column(after, after.size());
+  }
+
+  std::uint64_t bytes_left(TableInput& input) {
+    std::uint64_t count = 0;
+    for (std::size_t got = 0;
+         !host::read_some(input.file, input.block.data(), input.block.size(), got) && got > 0;) {
+      count += got;
+    }
+    return count;
+  }
+
+  // `line_length` is where the record line ends: at a zero byte, if any.
+  void check_characters(std::string_view stored, std::size_t line_length) {
+    if (line_length < stored.size()) {
+      warn(CheckKind::zero_byte, at_offset(line_length), "zero byte: the rest of the line is ignored");
+    }
+    for (std::size_t at = stored.find('\r'); at != std::string_view::npos; at = stored.find('\r', at + 1)) {
+      warn(CheckKind::carriage_return, at_offset(at),
+           "carriage return without a line feed after it: it is read as part of the field");
+    }
+  }
+
+  void check_dropped(std::string_view dropped) {
+    if (cut_line_) {
+      warn(CheckKind::long_line, position_,
+           "the characters " + shown(dropped) + " between the records of a cut line are lost");
+      return;
+    }
+    if (!previous_ended_line_) {
+      return;  // the input ended within the line
+    }
+    if (dropped[0] == '\n') {
+      lost_from_next_line_ = {
+          CheckKind::short_line, position_,
+          "empty line: it gives no record, and line " + std::to_string(position_.line + 1) +
+              " is read from its second character" +
+              (dropped.size() > 1 && !is_white_space(dropped[1]) ? ", losing " + shown(dropped.substr(1))
+                                                                 : ""),
+          std::string(dropped.substr(1))};
+    } else if (dropped.size() > 1 && dropped[1] == '\n') {
+      if (!is_white_space(dropped[0])) {
+        warn(CheckKind::short_line, position_,
+             "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record, and line " +
+                 std::to_string(position_.line + 1) + " is read from its first character");
+      }
+    } else if (!is_white_space(dropped[0]) || (dropped.size() > 1 && !is_white_space(dropped[1]))) {
+      lost_from_next_line_ = {CheckKind::dropped_characters, position_,
+                              "the line's first two characters are dropped, and they are not white space: " +
+                                  shown(dropped) + " is lost",
+                              std::string(dropped)};
+    }
+  }
+
+  // Characters dropped from the start of a line matter only where the line
+  // read with them would give other values.
+  void check_line_start(std::string_view line) {
+    if (!lost_from_next_line_) {
+      return;
+    }
+    const LostCharacters lost = std::move(*lost_from_next_line_);
+    lost_from_next_line_.reset();
+    const std::string whole = lost.characters + std::string(line);
+    const ValueRecord as_written = scan_record_line(record_line(whole));
+    const ValueRecord as_read = scan_record_line(line);
+    const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
+      return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    });
+    if (!same) {
+      warn(lost.kind, lost.at, lost.message);
+    }
+  }
+
+  // The reason the report could not be written, noted at the failing write.
+  void note_output_error() {
+    if (!output_error_) {
+      output_error_ = output_error(report_);
+    }
+  }
+
+  // The record that the three index fields name, as grid indices from 1;
+  // nothing when they name none.
+  static std::optional<int> named_record(const RecordLineReport& fields) {
+    constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
+    int record = 0;
+    for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+      const float index = fields[field].value;
+      if (!fields[field].found || index != std::floor(index) || index < 1 || index > LIMITS[field]) {
+        return std::nullopt;
+      }
+      record = record * LIMITS[field] + static_cast<int>(index) - 1;
+    }
+    return record;
+  }
+
+  // The index fields as the person wrote them, dropped characters included:
+  // numpy writes "1.000000000000000000e+00", and the converter reads it from
+  // its third character, but the line names the grid point it was written for.
+  void check_grid() {
+    const bool blank =
+        std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
+    RecordLineReport written;
+    scan_record_line(record_line(current_line_), written);
+    const Position at{position_.line, display_column(current_line_, written[0].start)};
+    for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
+      warn_about_index_fields(message);
+    }
+  }
+
+  // A grid message marks the line's three index fields.
+  void warn_about_index_fields(const GridMessage& message) {
+    std::size_t span = 1;
+    if (const std::string* source = source_of(message.at.line)) {
+      RecordLineReport fields;
+      scan_record_line(record_line(*source), fields);
+      span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
+    }
+    warn(CheckKind::grid_index, message.at, message.text, span);
+  }
+
+  const CheckOptions& options_;
+  std::ostream& report_;
+  GridCheck grid_;
+  std::error_code output_error_;
+  std::array<std::size_t, CHECK_KIND_COUNT> counts_{};
+  Position position_;
+  int read_ = 0;
+  int record_lines_read_ = 0;
+  int last_record_line_ = 0;
+  Position last_record_line_position_;
+  int first_empty_read_ = -1;
+  Position end_of_input_;
+  long lines_not_read_ = 0;
+  bool previous_ended_line_ = true;
+  std::string_view current_text_;  // what the current read stored, from position_
+  bool out_of_range_as_one_;
+  long values_out_of_range_ = 0;  // not told one by one
+  std::string line_so_far_;       // the current line's characters delivered before position_
+  std::string current_line_;      // the file's line the current read is in
+  long reading_line_number_ = 0;  // its number
+  std::string previous_line_;     // the record line before it, and its number
+  long previous_line_number_ = 0;
+  bool reading_line_ = false;  // within a read, whose line warnings can show
+  // Characters dropped from the start of the line the next read takes, and
+  // the warning they give if they change its values.
+  struct LostCharacters {
+    CheckKind kind;
+    Position at;
+    std::string message;
+    std::string characters;
+  };
+  std::optional<LostCharacters> lost_from_next_line_;
+  bool cut_line_ = false;
+  bool record_seen_ = false;  // a line before this one was a record, not text
+  std::vector<Warning> pending_;
+};
+
+int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
+  errors << CHECK_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
+  return 2;
+}
+
+}  // namespace
+
+int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
+  TableInput input;
+  if (const auto error = open_operand(options.table, input.file)) {
+    return report_failure(errors, options.table, error.message());
+  }
+  TableChecker checker(options, report);
+  const bool has_text = read_record_lines(input, checker);
+  if (has_text && !input.error) {
+    checker.check_rest(input);
+  }
+  close_table(input);
+  if (input.error) {
+    return report_failure(errors, options.table, input.error.message());
+  }
+  if (!has_text) {
+    return report_failure(errors, options.table, "no data to convert");
+  }
+  const bool warned = checker.summarize(operand_name(options.table));
+  if (const auto error = checker.report_error()) {
+    return write_error(CHECK_PROGRAM_NAME, errors, error);
+  }
+  return finish_output(CHECK_PROGRAM_NAME, report, errors, warned ? 1 : 0);
+}

@@ -1,0 +1,47 @@
+// The table fixer: reads a table as a person reads it and writes it anew in
+// the one layout that the converter reads exactly as meant.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "table/table_check.hpp"
+
+// A field as a person reads it: a decimal number with an optional sign,
+// point and exponent (e, E, d or D, as Fortran writes it), of any length,
+// or inf or infinity in any case. Returns its nearest binary32 value, or
+// nothing when the field is no such number.
+std::optional<float> read_as_written(std::string_view field);
+
+// The fixed table for `table`'s bytes, or the error diagnostics (in the
+// usual FILE:LINE:COLUMN form, naming `name`) that keep it from being fixed.
+struct FixedTable {
+  std::string text;
+  std::string errors;
+  long error_count = 0;
+  long record_lines = 0;
+  long numbers_rewritten = 0;  // numbers the converter could not read as written
+  // What was read as a person means it, by kind.
+  long byte_order_marks = 0;
+  long spaces_made_plain = 0;       // no-break and other spaces outside ASCII
+  long minus_signs_made_plain = 0;  // U+2212 and other dashes before a number
+  long quoted_fields = 0;
+  long decimal_commas = 0;          // in a table with semicolons
+  long lines_dropped = 0;           // header and comment lines above the first record
+  long exponents_written_as_e = 0;  // Fortran's D, every digit kept
+};
+
+// What the fixer changed besides the layout, as the summary says it:
+// "1 byte-order mark removed, 2 header or comment lines dropped", or empty.
+std::string changes_made(const FixedTable& fixed);
+// With `show_source`, each error is followed by its line and a caret.
+FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
+                          bool show_source = false);
+
+// garvo-check --fix: rewrites options.table in place, as the value file is
+// replaced, keeping the table as it was as TABLE~ where asked. With "-" the
+// fixed table goes to `out` alone. Returns the exit status: 0 when the table
+// was fixed, 2 when it cannot be read, fixed or written.
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors);
