@@ -114,11 +114,12 @@ const FixCase FIX_CASES[] = {
      "# made by numpy\na,b,c,d,e,f,g,h,i,j,k,l,m\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
     // A spreadsheet leaves a column's name empty where nobody typed one.
     {"header_with_an_empty_cell", "i,j,k,,T\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
-    {"header_or_comment_below_the_first_record_is_an_error", "1 1 1 " + NUMBERS + "\nvalues\n# part 2\n", "",
+    {"header_or_comment_between_records_is_an_error", "1 1 1 " + NUMBERS + "\nvalues\n# part 2\n1 1 2 " + NUMBERS + "\n", "",
      "t:2:1: error: a header line (no field is a number) below the first record: --fix drops such lines only "
-     "above it [text-line]\n"
-     "t:3:1: error: a comment line below the first record: --fix drops such lines only above it "
-     "[text-line]\n"},
+     "above the first record and after the last [text-line]\n"
+     "t:3:1: error: a comment line below the first record: --fix drops such lines only above the first record "
+     "and after the last [text-line]\n"},
+    {"footer_after_the_last_record", "1 1 1 " + NUMBERS + "\nTotal: 1 record\n# end\n", "  1 1 1 " + NUMBERS + "\n", ""},
     {"quoted_fields", "\"1\",\"1\",\"1\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\"\r\n",
      "  1 1 1 " + NUMBERS + "\n", ""},
     {"semicolons_and_decimal_commas", "1;1;1;1,5;2,25;3;4;5;6;7;8;9;10\r\n",
@@ -130,11 +131,20 @@ const FixCase FIX_CASES[] = {
      "  1 1 1 0 2 3 4 5 6 7 8 9 10\n", ""},
     {"too_few_fields", "1 1 1 1 2 3\n", "",
      "t:1:1: error: 6 fields, not 13 (three index fields and ten values) [field-count]\n"},
-    {"too_many_fields", "1 1 1 " + NUMBERS + " 11\n", "",
-     "t:1:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
+    // A 14th column on every line is dropped; where a lone line's first
+    // field may as well be a row label, the table reads two ways.
+    {"column_after_the_13th", "1 1 1 " + NUMBERS + " ok\n1 1 2 " + NUMBERS + " flag\n",
+     "  1 1 1 " + NUMBERS + "\n  1 1 2 " + NUMBERS + "\n", ""},
+    {"one_line_of_14_fields_reads_two_ways", "1 1 1 " + NUMBERS + " 11\n", "",
+     "t:1:9: error: the table reads two ways: as white-space-separated, row labels in column 1, decimal point "
+     "'.' (field 4 \"2\" is 2), or as white-space-separated, 1 column after the 13th, decimal point '.' (it is "
+     "1) [ambiguous]\n"},
+    {"a_line_of_too_many_fields", "1 1 1 " + NUMBERS + "\n1 1 2 " + NUMBERS + " 11\n1 1 3 " + NUMBERS + "\n", "",
+     "t:2:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
     {"no_number", "1 1 1 1 x nan 1.5abc 5 6 7 8 9 10\n", "",
      "t:1:9: error: field 5 \"x\" is not a number [not-a-number]\n"
-     "t:1:11: error: field 6 \"nan\" is not a number [not-a-number]\n"
+     "t:1:11: error: field 6 \"nan\" is not a number (NaN): a missing value, which the value file cannot "
+     "hold [missing-value]\n"
      "t:1:15: error: field 7 \"1.5abc\" is not a number [not-a-number]\n"},
     {"zero_byte", std::string("1 1 1 1 2 3 4 5\0 6 7 8 9 10\n", 28), "",
      "t:1:16: error: zero byte [zero-byte]\n"},
@@ -163,9 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, FixTable, testing::ValuesIn(FIX_CASES),
 TEST(FixTable, SaysWhatItChanged) {
   const FixedTable fixed = fix_table_text(
       "\xEF\xBB\xBF# comment\n\"1\",1,1,\xE2\x88\x92"
-      "1,2,3,4,5,6,7,8,9,1.5D+00\n1\xC2\xA0"
-      "1 2 " +
-          NUMBERS + "\n",
+      "1,2,3,4,5,6,7,8,9,1.5D+00\n1,\xC2\xA0"
+      "1,2,1,2,3,4,5,6,7,8,9,10\n",
       "t", 0);
   EXPECT_EQ("", fixed.errors);
   EXPECT_EQ(
@@ -290,7 +299,7 @@ TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainCh
     std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
     const RandomTable table = random_table(random, LINES);
     const FixedTable fixed = fix_table_text(table.text, "t", 0);
-    ASSERT_EQ("", fixed.errors);
+    ASSERT_EQ("", fixed.errors) << fixed.description;
     EXPECT_EQ(fixed.text, fix_table_text(fixed.text, "t", 0).text);
 
     const std::string output = converted(fixed.text);

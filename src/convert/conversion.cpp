@@ -35,14 +35,18 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
   findings.lines_with_text_after_a_number += with_text_after ? 1 : 0;
 }
 
+// The records kept in memory rather than written to a value file.
+void write_record(std::vector<ValueRecord>& records, const ValueRecord& values) { records.push_back(values); }
+
 // The converter's part of the counted line reads: every record line gives
 // ten values; a read that stores nothing leaves the buffer, and so the
 // record scanned from it, as it was. A line of the usual form, taken whole,
 // has ten numbers and nothing after them by its form: only lines read the
 // general way are looked at for findings, and the usual way costs nothing
 // more.
+template <class Output>
 struct RecordWriter {
-  ValueFile& output;
+  Output& output;
   TableFindings& findings;
   ValueRecord values{};
 
@@ -101,7 +105,7 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   const std::string output_name = to_standard_output ? "<stdout>" : operand_name(output_path);
 
   TableFindings found;
-  RecordWriter writer{output, found};
+  RecordWriter<ValueFile> writer{output, found};
   const bool has_text = read_record_lines(input, writer);
   int status = 0;
   if (input.error) {
@@ -117,6 +121,20 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   }
   close_table(input);
   return status;
+}
+
+std::vector<ValueRecord> converted_records(std::string_view table) {
+  TableInput input;
+  input.from_memory = true;
+  input.bytes = table;
+  std::vector<ValueRecord> records;
+  records.reserve(RECORD_COUNT);
+  TableFindings found;
+  RecordWriter<std::vector<ValueRecord>> writer{records, found};
+  if (!read_record_lines(input, writer)) {
+    records.clear();
+  }
+  return records;
 }
 
 std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand) {

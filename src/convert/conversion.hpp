@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 
 // Both files live at the root of drive C. Hosts without drive letters use the
@@ -42,6 +44,10 @@ int run_conversion();
 // completed run's findings go to `findings` when it is given.
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings = nullptr);
+
+// The records the run writes for a table of these bytes, every one of the
+// RECORD_COUNT reads; none when the table holds no character.
+std::vector<ValueRecord> converted_records(std::string_view table);
 
 // One line for each finding, "PROGRAM: TABLE: warning: ...", each naming
 // garvo-check as the way to see where; `table_operand` is the table as the

@@ -60,7 +60,13 @@ bool fill_block(TableInput& input) {
     // Whatever one read returns is taken at once: a pipe whose writer pauses
     // must not hold the run once it has what it needs.
     std::size_t got = 0;
-    input.error = host::read_some(input.file, input.block.data() + start, input.block.size() - start, got);
+    if (input.from_memory) {
+      got = std::min(input.bytes.size(), input.block.size() - start);
+      std::memcpy(input.block.data() + start, input.bytes.data(), got);
+      input.bytes.remove_prefix(got);
+    } else {
+      input.error = host::read_some(input.file, input.block.data() + start, input.block.size() - start, got);
+    }
     input.next = 0;
     if (got == 0) {  // the end of the input, or a read that failed
       input.ended = true;

@@ -39,6 +39,10 @@ using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
 // The input as the text rules deliver it, one block at a time.
 struct TableInput {
   host::File file;
+  // With `from_memory`, the input is these bytes instead, read in the same
+  // blocks: the fixer proves a fixed table by the run's own reads.
+  bool from_memory = false;
+  std::string_view bytes;
   std::array<char, INPUT_BLOCK_SIZE> block;
   std::size_t next = 0;  // first character of the block not yet taken
   std::size_t end = 0;   // end of the characters delivered from the block

@@ -319,3 +319,19 @@ bool has_decimal_commas(std::string_view line) {
   }
   return false;
 }
+
+std::size_t utf8_character(std::string_view text, char32_t& code_point) {
+  return text.empty() ? 0 : decode(text, code_point);
+}
+
+std::size_t pieces_starting_a_number(std::string_view line) {
+  constexpr std::string_view SEPARATORS(" \t\n\v\f\r,;\"\0", 11);
+  std::size_t count = 0;
+  for (std::size_t at = line.find_first_not_of(SEPARATORS); at != std::string_view::npos;
+       at = line.find_first_not_of(SEPARATORS, at)) {
+    const std::size_t end = std::min(line.find_first_of(SEPARATORS, at), line.size());
+    count += starts_a_number(line.substr(at, end - at)) ? 1 : 0;
+    at = end;
+  }
+  return count;
+}

@@ -51,6 +51,10 @@ inline constexpr std::string_view SPACE_LOOK_ALIKES[] = {"\xC2\xA0", "\xE2\x80\x
 inline constexpr std::string_view MINUS_LOOK_ALIKES[] = {"\xE2\x88\x92", "\xE2\x80\x92", "\xE2\x80\x93",
                                                          "\xEF\xB9\xA3", "\xEF\xBC\x8D"};
 
+// The UTF-8 character at the start of `text` and its length in bytes; 0
+// where the bytes are no well-formed character.
+std::size_t utf8_character(std::string_view text, char32_t& code_point);
+
 // The name of a character that looks like one the format reads (a space, a
 // minus sign, a digit, a point or a quote), or nothing.
 std::string_view look_alike_name(char32_t code_point);
@@ -63,6 +67,8 @@ std::string_view look_alike_name(char32_t code_point);
 // no header from data.
 bool is_comment_line(std::string_view line);
 bool is_header_line(std::string_view line);
+// How many of those pieces start a number.
+std::size_t pieces_starting_a_number(std::string_view line);
 
 // A spreadsheet's line where the comma is the decimal point: fields parted
 // by semicolons, and a comma between two digits.

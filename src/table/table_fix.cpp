@@ -11,6 +11,7 @@
 
 #include "programs/command_line.hpp"
 #include "table/diagnostics.hpp"
+#include "convert/conversion.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "dump/value_dump.hpp"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr char CONTROL_Z = 26;
 // A fixed line starts with the two characters the converter drops, so that
 // none of its own is lost, and must be read whole: one read takes a line
 // whole when at most LONGEST_LINE characters remain before its line feed,
@@ -26,97 +26,10 @@ constexpr char CONTROL_Z = 26;
 constexpr std::string_view LINE_START = "  ";
 constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
-
-// The line with its look-alike spaces and minus signs made ASCII, counted.
-std::string plain_line(std::string_view line, FixedTable& fixed) {
-  std::string plain;
-  for (std::size_t at = 0; at < line.size();) {
-    const auto starts_with_one_of = [&](const auto& texts) {
-      for (const std::string_view text : texts) {
-        if (line.substr(at, text.size()) == text) {
-          at += text.size();
-          return true;
-        }
-      }
-      return false;
-    };
-    if (starts_with_one_of(SPACE_LOOK_ALIKES)) {
-      plain += ' ';
-      ++fixed.spaces_made_plain;
-    } else if (starts_with_one_of(MINUS_LOOK_ALIKES)) {
-      plain += '-';
-      ++fixed.minus_signs_made_plain;
-    } else {
-      plain += line[at++];
-    }
-  }
-  return plain;
-}
-
-// A spreadsheet's quoted field: the text inside the quotes.
-std::string_view unquoted(std::string_view field, FixedTable& fixed) {
-  if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
-    ++fixed.quoted_fields;
-    return field.substr(1, field.size() - 2);
-  }
-  return field;
-}
-
-// Fields are parted by white space and commas; in a table with semicolons,
-// as spreadsheets write one where the comma is the decimal point, by white
-// space and semicolons.
-bool is_separator(char c, bool decimal_commas) {
-  return c == (decimal_commas ? ';' : ',') || (is_white_space(c) && c != '\n' && c != '\r');
-}
-
-bool same_letters(std::string_view text, std::string_view lower_case) {
-  if (text.size() != lower_case.size()) {
-    return false;
-  }
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if ((text[k] | 0x20) != lower_case[k]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::size_t skip_digits(std::string_view text, std::size_t at) {
-  while (at < text.size() && is_digit(text[at])) {
-    ++at;
-  }
-  return at;
-}
-
-// The power of ten of the first nonzero digit of `mantissa`, the exponent
-// added: where a number too large or too small for binary32 lies.
-long leading_power(std::string_view mantissa, long exponent) {
-  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-  long power = static_cast<long>(point) - 1;
-  for (const char c : mantissa) {
-    if (c == '.') {
-      continue;
-    }
-    if (c != '0') {
-      return power + exponent;
-    }
-    --power;
-  }
-  return 0;
-}
-
-// A field, and where it starts on its line.
-struct Field {
-  std::string_view text;
-  long column;
-};
-
 struct Diagnostics {
-  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte",
-                                          "control-z",   "empty-field",  "text-line"};
+  // The reading's kinds of problem, in its order, then the proof's.
+  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte",   "control-z", "missing-value",
+                                          "empty-field", "text-line",    "not-a-table", "ambiguous", "not-proved"};
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
@@ -126,7 +39,7 @@ struct Diagnostics {
 
   // `source` is the table's line; `span`, how many of its bytes from the
   // column the error is about.
-  void error(int kind, long line, long column, const std::string& message, std::string_view source,
+  void error(std::size_t kind, long line, long column, const std::string& message, std::string_view source,
              std::size_t span) {
     if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
       text += name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message +
@@ -139,6 +52,19 @@ struct Diagnostics {
     ++count;
   }
 
+  // An error about the table as a whole.
+  void table_error(std::size_t kind, const std::string& message) {
+    text += name + ": error: " + message + " [" + KINDS[kind] + "]\n";
+    ++per_kind[kind];
+    ++count;
+  }
+
+  // Errors the reading counted but did not keep.
+  void count_more(std::size_t kind, long more) {
+    per_kind[kind] += static_cast<std::size_t>(more);
+    count += more;
+  }
+
   // Errors past the limit are counted, as the checker counts warnings.
   void note_those_not_shown() {
     for (std::size_t kind = 0; kind < per_kind.size(); ++kind) {
@@ -149,14 +75,7 @@ struct Diagnostics {
     }
   }
 };
-enum {
-  FIELD_COUNT_ERROR,
-  NOT_A_NUMBER_ERROR,
-  ZERO_BYTE_ERROR,
-  CONTROL_Z_ERROR,
-  EMPTY_FIELD_ERROR,
-  TEXT_LINE_ERROR
-};
+constexpr std::size_t NOT_PROVED_ERROR = std::size(Diagnostics::KINDS) - 1;
 
 std::string shortest_text(float value) {
   char text[32];
@@ -177,13 +96,9 @@ std::string with_e_exponent(std::string_view text) {
 // reads all of it to the same value, a D exponent written as E where that
 // is all it takes, otherwise the shortest text of that value; and made
 // short enough to be read whole.
-std::string fixed_line(const std::vector<Field>& fields, const std::array<float, FIELD_COUNT>& values,
+std::string fixed_line(std::array<std::string, FIELD_COUNT>& texts, const std::array<float, FIELD_COUNT>& values,
                        FixedTable& fixed) {
   long& rewritten = fixed.numbers_rewritten;
-  std::array<std::string, FIELD_COUNT> texts;
-  for (int k = 0; k < FIELD_COUNT; ++k) {
-    texts[k] = fields[k].text;
-  }
   const auto assemble = [&texts] {
     std::string line(LINE_START);
     for (int k = 0; k < FIELD_COUNT; ++k) {
@@ -234,166 +149,92 @@ std::string fixed_line(const std::vector<Field>& fields, const std::array<float,
 
 }  // namespace
 
-std::optional<float> read_as_written(std::string_view field) {
-  bool negative = false;
-  if (!field.empty() && (field[0] == '+' || field[0] == '-')) {
-    negative = field[0] == '-';
-    field.remove_prefix(1);
-  }
-  const float sign = negative ? -1.0F : 1.0F;
-  if (same_letters(field, "inf") || same_letters(field, "infinity")) {
-    return sign * std::numeric_limits<float>::infinity();
-  }
-  std::size_t at = skip_digits(field, 0);
-  if (at < field.size() && field[at] == '.') {
-    at = skip_digits(field, at + 1);
-  }
-  const std::string_view mantissa = field.substr(0, at);
-  if (mantissa.find_first_of("0123456789") == std::string_view::npos) {
-    return std::nullopt;
-  }
-  long exponent = 0;
-  if (at < field.size() && ((field[at] | 0x20) == 'e' || (field[at] | 0x20) == 'd')) {
-    bool negative_exponent = false;
-    if (++at < field.size() && (field[at] == '+' || field[at] == '-')) {
-      negative_exponent = field[at++] == '-';
+namespace {
+
+// Writes the reading's records in the converter's layout.
+void write_records(const TableReading& reading, FixedTable& fixed) {
+  fixed.text.reserve(reading.text.size() + reading.records.size() * 8);
+  std::array<std::string, FIELD_COUNT> texts;
+  std::array<float, FIELD_COUNT> values{};
+  for (const ReadRecord& record : reading.records) {
+    for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
+      texts[k] = plain_number_text(reading, record[k]);
+      values[k] = record[k].value;
     }
-    constexpr long SATURATED = 1'000'000;  // far beyond any binary32
-    for (; at < field.size() && is_digit(field[at]); ++at) {
-      exponent = std::min(exponent * 10 + (field[at] - '0'), SATURATED);
-    }
-    exponent = negative_exponent ? -exponent : exponent;
+    fixed.text += fixed_line(texts, values, fixed);
   }
-  if (at != field.size()) {
-    return std::nullopt;
-  }
-  const std::string text = std::string(mantissa) + "e" + std::to_string(exponent);
-  float value = 0.0F;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
-    value = leading_power(mantissa, exponent) >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
-  }
-  return sign * value;
 }
+
+// The fixed text read by the converter's own reads: each record's values
+// must be the reading's, bit for bit.
+void prove(const TableReading& reading, const FixedTable& fixed, Diagnostics& diagnostics) {
+  const std::vector<ValueRecord> converted = converted_records(fixed.text);
+  for (std::size_t record = 0; record < reading.records.size(); ++record) {
+    for (std::size_t value = 0; value < VALUE_FIELD_COUNT; ++value) {
+      const ReadNumber& meant = reading.records[record][LEADING_FIELD_COUNT + value];
+      const bool read = record < converted.size();
+      const float written = read ? converted[record][value] : 0.0F;
+      if (!read || std::bit_cast<std::uint32_t>(written) != std::bit_cast<std::uint32_t>(meant.value)) {
+        const std::string_view line = reading_line(reading, meant.line);
+        const std::size_t offset = meant.start - reading.line_starts[meant.line - 1];
+        diagnostics.error(NOT_PROVED_ERROR, meant.line, display_column(line, offset),
+                          "the converter would not read field " + std::to_string(LEADING_FIELD_COUNT + value + 1) +
+                              " of the fixed table as the value written here",
+                          line, meant.length);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
                           bool show_source) {
   FixedTable fixed;
   Diagnostics diagnostics{name, max_errors, show_source, {}};
-  // A control-Z as the file's last byte is the old end-of-file mark.
-  if (!table.empty() && table.back() == CONTROL_Z) {
-    table.remove_suffix(1);
+  const TableReading reading = read_table(table);
+  fixed.description = reading.description;
+  std::array<long, std::size(Diagnostics::KINDS)> kept{};
+  for (const ReadingProblem& problem : reading.problems) {
+    const auto kind = static_cast<std::size_t>(problem.kind);
+    ++kept[kind];
+    if (problem.line == 0) {
+      diagnostics.table_error(kind, problem.message);
+      continue;
+    }
+    const std::string_view line = reading_line(reading, problem.line);
+    const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
+    diagnostics.error(kind, problem.line, display_column(line, offset), problem.message, line, problem.length);
   }
-  if (table.starts_with(BYTE_ORDER_MARK)) {
-    table.remove_prefix(BYTE_ORDER_MARK.size());
-    fixed.byte_order_marks = 1;
+  for (std::size_t kind = 0; kind < reading.problem_counts.size(); ++kind) {
+    diagnostics.count_more(kind, reading.problem_counts[kind] - kept[kind]);
   }
-  const bool decimal_commas = table.find(';') != std::string_view::npos;
-  long line_number = 1;
-  for (std::size_t line_start = 0; line_start < table.size(); ++line_number) {
-    std::size_t line_end = table.find_first_of("\r\n", line_start);
-    line_end = std::min(line_end, table.size());
-    const std::string_view raw = table.substr(line_start, line_end - line_start);
-    std::string plain = plain_line(raw, fixed);
-    if (decimal_commas) {
-      fixed.decimal_commas += static_cast<long>(std::count(plain.begin(), plain.end(), ','));
-      std::replace(plain.begin(), plain.end(), ',', '.');
-    }
-    const std::string_view line = plain;
-    line_start = line_end + (table.substr(line_end, 2) == "\r\n" ? 2 : 1);
-    const bool before_first_record = fixed.record_lines == 0 && diagnostics.count == 0;
-    // A zero byte or a control-Z within the table: what the person meant by
-    // it is not known, so the line says no more than that.
-    constexpr std::string_view UNREADABLE("\0\x1a", 2);
-    if (const std::size_t at = line.find_first_of(UNREADABLE); at != std::string_view::npos) {
-      const bool zero = line[at] == '\0';
-      diagnostics.error(zero ? ZERO_BYTE_ERROR : CONTROL_Z_ERROR, line_number, display_column(line, at),
-                        zero ? "zero byte" : "control-Z before the end of the file", raw, 1);
-      continue;
-    }
-    const bool text_line = is_comment_line(line) || is_header_line(line);
-    if (before_first_record && text_line) {
-      ++fixed.lines_dropped;
-      continue;
-    }
-
-    std::vector<Field> fields;
-    // Two commas (or semicolons) with nothing but white space between them
-    // part an empty cell, as a spreadsheet writes one.
-    const char cell_separator = decimal_commas ? ';' : ',';
-    std::optional<std::size_t> empty_cell;
-    bool after_cell_separator = false;
-    for (std::size_t at = 0; at < line.size();) {
-      if (is_separator(line[at], decimal_commas)) {
-        if (line[at] == cell_separator) {
-          if (after_cell_separator && !empty_cell) {
-            empty_cell = at;
-          }
-          after_cell_separator = true;
-        }
-        ++at;
-        continue;
-      }
-      after_cell_separator = false;
-      std::size_t end = at;
-      while (end < line.size() && !is_separator(line[end], decimal_commas)) {
-        ++end;
-      }
-      fields.push_back({unquoted(line.substr(at, end - at), fixed), display_column(line, at)});
-      at = end;
-    }
-    if (fields.empty()) {
-      continue;  // a blank line: a person sees no record in it
-    }
-    if (empty_cell) {
-      const auto before =
-          static_cast<std::size_t>(std::count_if(fields.begin(), fields.end(), [&](const Field& field) {
-            return field.text.data() < line.data() + *empty_cell;
-          }));
-      ++fixed.record_lines;
-      diagnostics.error(EMPTY_FIELD_ERROR, line_number, display_column(line, *empty_cell),
-                        "field " + std::to_string(before + 1) + " is empty", raw, 1);
-      continue;
-    }
-    ++fixed.record_lines;
-    // Below the first record, a comment or header may stand for a record
-    // the person left out, so it is not dropped unasked.
-    if (text_line) {
-      diagnostics.error(
-          TEXT_LINE_ERROR, line_number, fields.front().column,
-          std::string(is_comment_line(line) ? "a comment line" : "a header line (no field is a number)") +
-              " below the first record: --fix drops such lines only above it",
-          raw, 1);
-      continue;
-    }
-    if (fields.size() != FIELD_COUNT) {
-      const long column = fields.size() > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
-      diagnostics.error(FIELD_COUNT_ERROR, line_number, column,
-                        counted(fields.size(), "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
-                            " (three index fields and ten values)",
-                        raw, fields.size() > FIELD_COUNT ? raw.size() : 1);
-      continue;
-    }
-    std::array<float, FIELD_COUNT> values{};
-    bool numbers = true;
-    for (int k = 0; k < FIELD_COUNT; ++k) {
-      const auto value = read_as_written(fields[k].text);
-      if (!value || std::isnan(*value)) {
-        diagnostics.error(
-            NOT_A_NUMBER_ERROR, line_number, fields[k].column,
-            "field " + std::to_string(k + 1) + " " + shown_start(fields[k].text) + " is not a number", raw,
-            fields[k].text.size());
-        numbers = false;
-        continue;
-      }
-      values[k] = *value;
-    }
-    if (numbers && diagnostics.count == 0) {
-      fixed.text += fixed_line(fields, values, fixed);
-    }
+  const ReadingCounts& counts = reading.counts;
+  fixed.record_lines = static_cast<long>(reading.records.size());
+  fixed.byte_order_marks = reading.mark_length > 0 ? 1 : 0;
+  fixed.encoding_changed = reading.dialect.encoding != Encoding::utf8 &&
+                           reading.dialect.encoding != Encoding::utf8_with_mark;
+  fixed.spaces_made_plain = counts.look_alike_spaces;
+  fixed.minus_signs_made_plain = counts.look_alike_minus_signs;
+  fixed.quoted_fields = counts.quoted_fields;
+  fixed.decimal_commas = counts.decimal_commas;
+  fixed.thousands_marks_removed = counts.thousands_marks;
+  fixed.lines_dropped = counts.header_lines + counts.comment_lines;
+  fixed.footer_lines_dropped = counts.footer_lines;
+  fixed.columns_dropped = counts.columns_dropped;
+  fixed.row_labels_dropped = counts.row_labels;
+  fixed.records_joined = counts.wrapped_records;
+  if (diagnostics.count == 0) {
+    write_records(reading, fixed);
+    prove(reading, fixed, diagnostics);
   }
   diagnostics.note_those_not_shown();
   fixed.errors = std::move(diagnostics.text);
   fixed.error_count = diagnostics.count;
+  if (fixed.error_count > 0) {
+    fixed.text.clear();
+  }
   return fixed;
 }
 
@@ -401,8 +242,16 @@ std::string changes_made(const FixedTable& fixed) {
   const std::pair<long, std::string> changes[] = {
       {fixed.byte_order_marks,
        counted(fixed.byte_order_marks, "byte-order mark", "byte-order marks") + " removed"},
+      {fixed.encoding_changed ? 1 : 0, "the text written in UTF-8"},
       {fixed.lines_dropped,
        counted(fixed.lines_dropped, "header or comment line", "header or comment lines") + " dropped"},
+      {fixed.footer_lines_dropped,
+       counted(fixed.footer_lines_dropped, "footer line", "footer lines") + " after the last record dropped"},
+      {fixed.row_labels_dropped, counted(fixed.row_labels_dropped, "row label", "row labels") + " dropped"},
+      {fixed.columns_dropped,
+       counted(fixed.columns_dropped, "field after the 13th", "fields after the 13th") + " dropped"},
+      {fixed.records_joined,
+       counted(fixed.records_joined, "record over several lines", "records over several lines") + " joined"},
       {fixed.quoted_fields, counted(fixed.quoted_fields, "quoted field", "quoted fields") + " unquoted"},
       {fixed.spaces_made_plain,
        counted(fixed.spaces_made_plain, "space outside ASCII", "spaces outside ASCII") + " made a space"},
@@ -411,6 +260,9 @@ std::string changes_made(const FixedTable& fixed) {
                                          " made '-'"},
       {fixed.decimal_commas,
        counted(fixed.decimal_commas, "decimal comma", "decimal commas") + " read as points"},
+      {fixed.thousands_marks_removed, counted(fixed.thousands_marks_removed, "number with thousands marks",
+                                              "numbers with thousands marks") +
+                                          " written without them"},
       {fixed.exponents_written_as_e, counted(fixed.exponents_written_as_e, "D exponent", "D exponents") +
                                          " written as E, every digit kept"},
   };

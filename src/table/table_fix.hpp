@@ -7,18 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "table/reading.hpp"
 #include "table/table_check.hpp"
 
-// A field as a person reads it: a decimal number with an optional sign,
-// point and exponent (e, E, d or D, as Fortran writes it), of any length,
-// or inf or infinity in any case. Returns its nearest binary32 value, or
-// nothing when the field is no such number.
-std::optional<float> read_as_written(std::string_view field);
-
-// The fixed table for `table`'s bytes, or the error diagnostics (in the
+// The fixed table for `table`'s bytes: the reading's records in the
+// converter's layout, proved by reading them back by the converter's reads, or the error diagnostics (in the
 // usual FILE:LINE:COLUMN form, naming `name`) that keep it from being fixed.
 struct FixedTable {
   std::string text;
+  std::string description;  // how the table was read: "read as: ..." 
   std::string errors;
   long error_count = 0;
   long record_lines = 0;
@@ -30,6 +27,12 @@ struct FixedTable {
   long quoted_fields = 0;
   long decimal_commas = 0;          // in a table with semicolons
   long lines_dropped = 0;           // header and comment lines above the first record
+  long footer_lines_dropped = 0;    // text lines after the last record
+  long row_labels_dropped = 0;
+  long columns_dropped = 0;         // fields after the 13th
+  long records_joined = 0;          // records that went on over lines
+  long thousands_marks_removed = 0; // numbers written without them
+  bool encoding_changed = false;    // UTF-16 or a code page written as UTF-8
   long exponents_written_as_e = 0;  // Fortran's D, every digit kept
 };
 

@@ -1,0 +1,861 @@
+#include "table/reading.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "table/diagnostics.hpp"
+#include "table/reading_parts.hpp"
+#include "convert/table_input.hpp"
+#include "dump/value_dump.hpp"
+
+namespace {
+
+// Candidate readings are scored on this many lines from the table's start,
+// and the best confirmed on all.
+constexpr std::size_t SAMPLE_LINES = 512;
+// Problems kept of each kind; those past it are counted.
+constexpr long KEPT_PROBLEMS = 10'000;
+
+struct Field {
+  std::uint32_t start;
+  std::uint32_t end;
+  bool quoted;
+};
+
+// A space between fields, or 0: white space, or a space outside ASCII
+// other than the table's thousands mark.
+std::size_t space_length(std::string_view text, std::size_t at, std::string_view thousands_mark) {
+  const char c = text[at];
+  if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+    return 1;
+  }
+  if (static_cast<unsigned char>(c) < 0x80) {
+    return 0;
+  }
+  for (const std::string_view space : SPACE_LOOK_ALIKES) {
+    if (text.substr(at).starts_with(space) && space != thousands_mark) {
+      return space.size();
+    }
+  }
+  return 0;
+}
+
+struct Splitter {
+  std::string_view text;
+  const Dialect& dialect;
+
+  std::size_t space_at(std::size_t at, std::size_t end) const {
+    return at < end ? space_length(text, at, dialect.thousands_mark) : 0;
+  }
+
+  // The end of a quoted field's closing quote from `at`, its opening quote,
+  // where two quotes stand for one; or `at` where it has none.
+  std::size_t closing_quote(std::size_t at, std::size_t end) const {
+    for (std::size_t k = at + 1; k < end; ++k) {
+      if (text[k] == '"') {
+        if (k + 1 < end && text[k + 1] == '"') {
+          ++k;
+          continue;
+        }
+        return k;
+      }
+    }
+    return at;
+  }
+
+  std::size_t trimmed_start(std::size_t at, std::size_t end) const {
+    while (const std::size_t length = space_at(at, end)) {
+      at += length;
+    }
+    return at;
+  }
+  std::size_t trimmed_end(std::size_t start, std::size_t end) const {
+    while (end > start && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+      --end;
+    }
+    return end;
+  }
+
+  // A field from `start` to `end`, its quotes taken off where it has them.
+  void add(std::size_t start, std::size_t end, std::vector<Field>& fields) const {
+    if (end - start >= 2 && text[start] == '"' && text[end - 1] == '"' && closing_quote(start, end) == end - 1) {
+      fields.push_back({static_cast<std::uint32_t>(start + 1), static_cast<std::uint32_t>(end - 1), true});
+    } else {
+      fields.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), false});
+    }
+  }
+
+  // Among white space, a comma parts fields unless it stands where a
+  // thousands mark would, between one to three digits and three: a number
+  // is never cut in two.
+  bool is_comma_separator(std::size_t at, std::size_t begin, std::size_t end) const {
+    if (text[at] != ',') {
+      return false;
+    }
+    const auto digit = [&](std::size_t k) { return k >= begin && k < end && text[k] >= '0' && text[k] <= '9'; };
+    std::size_t before = 0;
+    while (before < 4 && digit(at - 1 - before)) {
+      ++before;
+    }
+    std::size_t after = 0;
+    while (after < 4 && digit(at + 1 + after)) {
+      ++after;
+    }
+    return !(before >= 1 && before <= 3 && after == 3);
+  }
+
+  void by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+    const bool commas = dialect.separator == Separator::white_space_and_commas;
+    bool comma_in_run = false;
+    for (std::size_t at = begin; at < end;) {
+      if (const std::size_t length = space_at(at, end)) {
+        at += length;
+        continue;
+      }
+      if (commas && is_comma_separator(at, begin, end)) {
+        if (comma_in_run) {
+          fields.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at), false});
+        }
+        comma_in_run = true;
+        ++at;
+        continue;
+      }
+      comma_in_run = false;
+      std::size_t stop = at;
+      if (text[at] == '"') {
+        stop = closing_quote(at, end) + 1;
+      }
+      while (stop < end && space_at(stop, end) == 0 && !(commas && is_comma_separator(stop, begin, end))) {
+        ++stop;
+      }
+      add(at, stop, fields);
+      at = stop;
+    }
+  }
+
+  void by_character(char separator, std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+    std::size_t at = begin;
+    while (true) {
+      const std::size_t start = trimmed_start(at, end);
+      std::size_t stop = start;
+      if (stop < end && text[stop] == '"') {
+        stop = closing_quote(stop, end) + 1;
+      }
+      while (stop < end && text[stop] != separator) {
+        ++stop;
+      }
+      add(start, trimmed_end(start, stop), fields);
+      if (stop >= end) {
+        return;
+      }
+      at = stop + 1;
+    }
+  }
+
+  // Fields by the table's widths. A cut between two characters other than
+  // spaces is taken only before a sign, where one Fortran number ends and
+  // the next begins: no number is cut in two. Returns false where a line's
+  // text does not fit the widths.
+  bool by_width(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+    std::size_t start = begin;
+    for (const std::uint32_t width_end : dialect.field_ends) {
+      const std::size_t stop = std::min<std::size_t>(begin + width_end, end);
+      if (stop < end && stop > start && text[stop - 1] != ' ' && text[stop] != ' ' && text[stop] != '-' &&
+          text[stop] != '+') {
+        return false;
+      }
+      const std::size_t field_start = trimmed_start(start, stop);
+      if (field_start < stop) {
+        add(field_start, trimmed_end(field_start, stop), fields);
+      } else if (stop < end) {
+        fields.push_back({static_cast<std::uint32_t>(stop), static_cast<std::uint32_t>(stop), false});
+      }
+      start = stop;
+    }
+    const std::size_t rest = trimmed_start(start, end);
+    if (rest < end) {
+      by_white_space(rest, end, fields);
+    }
+    return true;
+  }
+
+  bool split(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+    fields.clear();
+    if (!dialect.field_ends.empty()) {
+      return by_width(begin, end, fields);
+    }
+    switch (dialect.separator) {
+      case Separator::white_space:
+      case Separator::white_space_and_commas:
+        by_white_space(begin, end, fields);
+        break;
+      case Separator::comma:
+        by_character(',', begin, end, fields);
+        break;
+      case Separator::semicolon:
+        by_character(';', begin, end, fields);
+        break;
+      case Separator::tab:
+        by_character('\t', begin, end, fields);
+        break;
+      case Separator::bar:
+        by_character('|', begin, end, fields);
+        break;
+    }
+    // A line of spaces alone holds no field, whatever its separator.
+    if (fields.size() == 1 && fields[0].start == fields[0].end && !fields[0].quoted) {
+      fields.clear();
+    }
+    return true;
+  }
+};
+
+struct Index {
+  int a;
+  int b;
+  int c;
+  bool operator==(const Index&) const = default;
+};
+
+Index next_point(Index index) {
+  if (++index.c > INNER_COUNT) {
+    index.c = 1;
+    if (++index.b > MIDDLE_COUNT) {
+      index.b = 1;
+      ++index.a;
+    }
+  }
+  return index;
+}
+
+// What one reading of the lines gave.
+struct Score {
+  long walking = 0;  // records whose index fields name the grid point after the last record's
+  long records = 0;  // records read whole, missing values named
+  long problems = 0;
+  std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place
+  std::map<int, long> field_counts;               // of record lines, for a column count to try
+
+  bool operator<(const Score& other) const {
+    if (walking != other.walking) {
+      return walking < other.walking;
+    }
+    if (records != other.records) {
+      return records < other.records;
+    }
+    return problems > other.problems;
+  }
+  bool ties(const Score& other) const { return !(*this < other) && !(other < *this); }
+};
+
+void mix(std::uint64_t& hash, std::uint64_t value) {
+  hash = (hash ^ value) * 1099511628211ULL;
+}
+
+// One pass of a dialect over the first `line_count` lines. With `reading`,
+// its records, problems and counts are kept there.
+class Pass {
+ public:
+  Pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
+       TableReading* reading)
+      : text_(text), line_starts_(line_starts), dialect_(dialect), reading_(reading), splitter_{text, dialect} {}
+
+  Score run(std::size_t line_count) {
+    for (std::uint32_t line = 1; line <= line_count; ++line) {
+      read_line(line);
+    }
+    if (!pending_.empty()) {
+      record_ends_early();
+    }
+    if (reading_ != nullptr) {
+      reading_->counts.footer_lines = static_cast<long>(text_lines_after_.size());
+    }
+    return score_;
+  }
+
+ private:
+  // A field as read: its place, what it is and, where wanted, its value.
+  struct Cell {
+    Field field;
+    FieldReading read;
+    float value;
+    std::uint32_t line;
+  };
+
+  void problem(ReadingProblemKind kind, std::uint32_t line, std::size_t start, std::size_t length,
+               std::string message) {
+    if (reading_ == nullptr) {
+      return;
+    }
+    long& count = reading_->problem_counts[static_cast<std::size_t>(kind)];
+    if (++count <= KEPT_PROBLEMS) {
+      reading_->problems.push_back({kind, line, static_cast<std::uint32_t>(start),
+                                    static_cast<std::uint32_t>(std::max<std::size_t>(length, 1)),
+                                    std::move(message)});
+    }
+  }
+
+  std::string_view field_text(const Field& field) const { return text_.substr(field.start, field.end - field.start); }
+
+  // Each field read once; its value where the record needs it: every value
+  // for the reading, the index fields alone for a score.
+  void read_cells(std::uint32_t line, std::size_t first_field) {
+    cells_.clear();
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+      const bool wanted = reading_ != nullptr || dialect_.wrapped ||
+                          (k >= first_field && k < first_field + LEADING_FIELD_COUNT);
+      const FieldReading read =
+          read_field(field_text(fields_[k]), dialect_.decimal_mark, dialect_.thousands_mark, wanted ? &plain_ : nullptr);
+      const float value = wanted && read.kind == FieldKind::number ? read_as_written(plain_).value_or(0.0F) : 0.0F;
+      cells_.push_back({fields_[k], read, value, line});
+    }
+  }
+
+  // A comment; or fewer numbers than other fields, and fewer pieces of the
+  // line that so much as start a number than half a record's fields: a
+  // footer may give a count or a date, but a line of numbers the dialect
+  // does not read is no text line.
+  bool is_text_line(std::string_view line) const {
+    if (is_comment_line(line) && cells_.front().read.kind != FieldKind::missing) {
+      return true;
+    }
+    const auto numbers = std::count_if(cells_.begin(), cells_.end(),
+                                       [](const Cell& cell) { return cell.read.kind != FieldKind::other; });
+    return static_cast<std::size_t>(numbers) * 2 < cells_.size() && pieces_starting_a_number(line) * 2 < FIELD_COUNT;
+  }
+
+  void record_ends_early() {
+    const Cell& first = pending_.front();
+    score_.problems += pending_.back().line - first.line + 1;
+    problem(ReadingProblemKind::field_count, first.line, first.field.start, 1,
+            "a record that goes on over lines ends after " + counted(pending_.size(), "field", "fields") + ", not " +
+                std::to_string(FIELD_COUNT));
+    pending_.clear();
+  }
+
+  void count_look_alike_spaces(std::string_view content) {
+    for (std::size_t at = 0; at < content.size(); ++at) {
+      if (static_cast<unsigned char>(content[at]) >= 0x80 && space_length(content, at, dialect_.thousands_mark) > 1) {
+        ++reading_->counts.look_alike_spaces;
+      }
+    }
+  }
+
+  std::string_view line_text(std::uint32_t line) const {
+    const std::size_t begin = line_starts_[line - 1];
+    std::size_t end = line_starts_[line];
+    while (end > begin && (text_[end - 1] == '\n' || text_[end - 1] == '\r')) {
+      --end;
+    }
+    return text_.substr(begin, end - begin);
+  }
+
+  // Text lines between records may stand for records left out.
+  void text_lines_between_records() {
+    for (const std::uint32_t text_line : text_lines_after_) {
+      const std::string_view content = line_text(text_line);
+      const std::size_t first = content.find_first_not_of(" \t");
+      ++score_.problems;
+      problem(ReadingProblemKind::text_line, text_line,
+              line_starts_[text_line - 1] + (first == std::string_view::npos ? 0 : first), 1,
+              std::string(is_comment_line(content) ? "a comment line" : "a header line (no field is a number)") +
+                  " below the first record: --fix drops such lines only above the first record and after the last");
+    }
+    text_lines_after_.clear();
+  }
+
+  void read_line(std::uint32_t line) {
+    const std::size_t begin = line_starts_[line - 1];
+    const std::string_view content = line_text(line);
+    const std::size_t end = begin + content.size();
+    const auto* zero = static_cast<const char*>(std::memchr(content.data(), '\0', content.size()));
+    const auto* control_z = static_cast<const char*>(std::memchr(content.data(), '\x1a', content.size()));
+    if (zero != nullptr || control_z != nullptr) {
+      const bool zero_first = zero != nullptr && (control_z == nullptr || zero < control_z);
+      const char* at = zero_first ? zero : control_z;
+      ++score_.problems;
+      problem(zero_first ? ReadingProblemKind::zero_byte : ReadingProblemKind::control_z, line,
+              begin + static_cast<std::size_t>(at - content.data()), 1,
+              zero_first ? "zero byte" : "control-Z before the end of the file");
+      return;
+    }
+    if (!splitter_.split(begin, end, fields_)) {
+      ++score_.problems;
+      problem(ReadingProblemKind::field_count, line, begin, end - begin,
+              "the line's text does not fit the widths of the table's other lines");
+      return;
+    }
+    if (fields_.empty()) {
+      if (reading_ != nullptr) {
+        ++reading_->counts.blank_lines;
+      }
+      return;
+    }
+    const std::size_t first_field = dialect_.row_labels ? 1 : 0;
+    read_cells(line, first_field);
+    if (is_text_line(content)) {
+      if (score_.records == 0 && score_.problems == 0 && pending_.empty()) {
+        if (reading_ != nullptr) {
+          ++(is_comment_line(content) ? reading_->counts.comment_lines : reading_->counts.header_lines);
+        }
+      } else {
+        text_lines_after_.push_back(line);
+      }
+      return;
+    }
+    text_lines_between_records();
+    if (reading_ != nullptr) {
+      count_look_alike_spaces(content);
+    }
+    if (dialect_.row_labels) {
+      if (cells_.size() < 2) {
+        ++score_.problems;
+        problem(ReadingProblemKind::field_count, line, fields_[0].start, 1, "a row label alone, no record");
+        return;
+      }
+      if (reading_ != nullptr) {
+        ++reading_->counts.row_labels;
+      }
+    }
+    const std::size_t count = cells_.size() - first_field;
+    if (count != static_cast<std::size_t>(dialect_.columns)) {
+      ++score_.field_counts[static_cast<int>(count)];
+    }
+    if (dialect_.wrapped) {
+      pending_.insert(pending_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first_field), cells_.end());
+      if (pending_.size() < FIELD_COUNT) {
+        return;
+      }
+      if (pending_.size() > FIELD_COUNT) {
+        const Cell& extra = pending_[FIELD_COUNT];
+        score_.problems += pending_.back().line - pending_.front().line + 1;
+        problem(ReadingProblemKind::field_count, extra.line, extra.field.start, end - extra.field.start,
+                "a record that goes on over lines has " + counted(pending_.size(), "field", "fields") + ", not " +
+                    std::to_string(FIELD_COUNT));
+        pending_.clear();
+        return;
+      }
+      take_record(pending_.data());
+      pending_.clear();
+      return;
+    }
+    if (count != static_cast<std::size_t>(dialect_.columns)) {
+      const bool too_many = count > static_cast<std::size_t>(dialect_.columns);
+      const Field& at =
+          too_many ? fields_[first_field + static_cast<std::size_t>(dialect_.columns)] : fields_[first_field];
+      ++score_.problems;
+      problem(ReadingProblemKind::field_count, line, at.start, too_many ? end - at.start : 1,
+              counted(count, "field", "fields") + ", not " + std::to_string(dialect_.columns) +
+                  (dialect_.columns == FIELD_COUNT ? " (three index fields and ten values)"
+                                                   : " as on the table's other lines"));
+      return;
+    }
+    if (reading_ != nullptr) {
+      reading_->counts.columns_dropped += dialect_.columns - FIELD_COUNT;
+    }
+    take_record(cells_.data() + first_field);
+  }
+
+  void take_record(const Cell* cells) {
+    ReadRecord record{};
+    bool numbers = true;
+    std::array<int, LEADING_FIELD_COUNT> index{};
+    bool index_known = true;
+    for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
+      const Cell& cell = cells[k];
+      const Field& field = cell.field;
+      mix(score_.spans, field.start);
+      mix(score_.spans, field.end);
+      // Which marks a number used: two readings alike in places and in this
+      // give the same values.
+      mix(score_.spans, static_cast<std::uint64_t>(cell.read.thousands_marks) * 2 + cell.read.decimal_comma);
+      record[k] = {field.start, field.end - field.start, cell.line, cell.value, cell.read.missing};
+      if (cell.read.kind == FieldKind::other) {
+        const std::string_view written = field_text(field);
+        problem(ReadingProblemKind::not_a_number, cell.line, field.start, written.size(),
+                "field " + std::to_string(k + 1) + " " + shown_start(written) + " is not a number");
+        numbers = false;
+        continue;
+      }
+      if (cell.read.kind == FieldKind::missing) {
+        index_known = index_known && k >= LEADING_FIELD_COUNT;
+        missing_value(cell, k);
+        continue;
+      }
+      if (k < LEADING_FIELD_COUNT) {
+        index_known = index_known && cell.value >= 1 && cell.value <= 64 && cell.value == std::floor(cell.value);
+        index[k] = index_known ? static_cast<int>(cell.value) : 0;
+      }
+      if (reading_ != nullptr) {
+        ReadingCounts& counts = reading_->counts;
+        counts.quoted_fields += field.quoted ? 1 : 0;
+        counts.look_alike_minus_signs += cell.read.look_alike_minus ? 1 : 0;
+        counts.decimal_commas += cell.read.decimal_comma ? 1 : 0;
+        counts.thousands_marks += cell.read.thousands_marks ? 1 : 0;
+        counts.exponent_d += cell.read.exponent_d ? 1 : 0;
+      }
+    }
+    const long lines = static_cast<long>(cells[FIELD_COUNT - 1].line - cells[0].line) + 1;
+    if (!numbers) {
+      score_.problems += lines;
+      return;
+    }
+    ++score_.records;
+    const Index named{index[0], index[1], index[2]};
+    const Index expected = last_index_ ? next_point(*last_index_) : Index{1, 1, 1};
+    if (index_known && named == expected) {
+      ++score_.walking;
+    }
+    last_index_ = index_known ? std::optional<Index>(named) : std::nullopt;
+    if (reading_ != nullptr) {
+      reading_->counts.wrapped_records += lines > 1 ? 1 : 0;
+      reading_->counts.most_lines_per_record = std::max(reading_->counts.most_lines_per_record, lines);
+      reading_->records.push_back(record);
+    }
+  }
+
+  void missing_value(const Cell& cell, std::size_t k) {
+    const std::string_view written = field_text(cell.field);
+    if (cell.read.missing == Missing::empty) {
+      problem(ReadingProblemKind::empty_field, cell.line, cell.field.start, 1, "field " + std::to_string(k + 1) + " is empty");
+    } else {
+      problem(ReadingProblemKind::missing_value, cell.line, cell.field.start, written.size(),
+              "field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
+                  std::string(missing_name(cell.read.missing)) + ": a missing value, which the value file cannot hold");
+    }
+  }
+
+  std::string_view text_;
+  const std::vector<std::uint32_t>& line_starts_;
+  const Dialect& dialect_;
+  TableReading* reading_;
+  Splitter splitter_;
+  std::vector<Field> fields_;
+  std::vector<Cell> cells_;
+  std::vector<Cell> pending_;
+  std::vector<std::uint32_t> text_lines_after_;
+  std::optional<Index> last_index_;
+  std::string plain_;
+  Score score_;
+};
+
+std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& counts) {
+  std::vector<std::uint32_t> starts{0};
+  // The next line feed is looked for once, however many lone carriage
+  // returns stand before it.
+  std::size_t line_feed = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (line_feed < at || at == 0) {
+      const auto* found = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+      line_feed = found == nullptr ? text.size() : static_cast<std::size_t>(found - text.data());
+    }
+    const auto* carriage_return = static_cast<const char*>(std::memchr(text.data() + at, '\r', line_feed - at));
+    if (carriage_return != nullptr) {
+      const auto cr = static_cast<std::size_t>(carriage_return - text.data());
+      const bool crlf = cr + 1 == line_feed && line_feed < text.size();
+      ++(crlf ? counts.line_ends_crlf : counts.line_ends_cr);
+      at = cr + (crlf ? 2 : 1);
+    } else {
+      at = std::min(line_feed + 1, text.size());
+    }
+    starts.push_back(static_cast<std::uint32_t>(at));
+  }
+  return starts;
+}
+
+// Where each field of the table's usual line ends, from the line's start,
+// where most lines of the sample have their fields end in the same places.
+std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                        std::size_t lines) {
+  std::map<std::vector<std::uint32_t>, long> layouts;
+  long lines_with_fields = 0;
+  for (std::size_t line = 0; line < lines; ++line) {
+    const std::string_view content = text.substr(starts[line], starts[line + 1] - starts[line]);
+    std::vector<std::uint32_t> ends;
+    for (std::size_t at = 0; at < content.size();) {
+      const std::size_t start = content.find_first_not_of(" \r\n", at);
+      if (start == std::string_view::npos) {
+        break;
+      }
+      at = std::min(content.find_first_of(" \r\n", start), content.size());
+      ends.push_back(static_cast<std::uint32_t>(at));
+    }
+    if (ends.size() >= FIELD_COUNT) {
+      ++lines_with_fields;
+      ++layouts[ends];
+    }
+  }
+  const auto most = std::max_element(layouts.begin(), layouts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (most == layouts.end() || most->second < 2 || most->second * 2 < lines_with_fields) {
+    return {};
+  }
+  return most->first;
+}
+
+// The dialects to try: each separator, mark and layout the sample's
+// characters make possible.
+std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed) {
+  const auto has = [&](std::string_view s) { return sample.find(s) != std::string_view::npos; };
+  std::vector<Separator> separators{Separator::white_space};
+  if (has(",")) {
+    separators.push_back(Separator::white_space_and_commas);
+    separators.push_back(Separator::comma);
+  }
+  if (has(";")) {
+    separators.push_back(Separator::semicolon);
+  }
+  if (has("\t")) {
+    separators.push_back(Separator::tab);
+  }
+  if (has("|")) {
+    separators.push_back(Separator::bar);
+  }
+  std::vector<std::pair<char, std::string_view>> marks{{'.', {}}};
+  if (has(",")) {
+    marks.push_back({',', {}});
+    marks.push_back({'.', ","});
+    if (has(".")) {
+      marks.push_back({',', "."});
+    }
+  }
+  constexpr std::string_view OTHER_THOUSANDS_MARKS[] = {"'", "\xE2\x80\xAF", "\xE2\x80\x89", "\xC2\xA0"};
+  for (const std::string_view mark : OTHER_THOUSANDS_MARKS) {
+    if (has(mark)) {
+      marks.push_back({'.', mark});
+      if (has(",")) {
+        marks.push_back({',', mark});
+      }
+    }
+  }
+  std::vector<Dialect> dialects;
+  for (const Separator separator : separators) {
+    for (const auto& [decimal, thousands] : marks) {
+      for (const bool labels : {false, true}) {
+        for (const bool wrapped : {false, true}) {
+          Dialect dialect;
+          dialect.separator = separator;
+          dialect.decimal_mark = decimal;
+          dialect.thousands_mark = thousands;
+          dialect.row_labels = labels;
+          dialect.wrapped = wrapped;
+          dialects.push_back(dialect);
+          if (!fixed.empty() && separator == Separator::white_space) {
+            dialect.field_ends = fixed;
+            dialects.push_back(dialect);
+          }
+        }
+      }
+    }
+  }
+  return dialects;
+}
+
+// How far a dialect is from the plainest reading: of two that read the
+// table alike, the plainer is told.
+int features(const Dialect& dialect) {
+  return (dialect.decimal_mark != '.') + !dialect.thousands_mark.empty() + dialect.row_labels + dialect.wrapped +
+         !dialect.field_ends.empty() + (dialect.columns != FIELD_COUNT) +
+         (dialect.separator == Separator::white_space_and_commas);
+}
+
+std::string value_text(const ReadNumber& number) {
+  if (number.missing != Missing::none) {
+    return std::string(missing_name(number.missing));
+  }
+  char text[32];
+  return std::string(text, write_value_text(number.value, text, text + sizeof text));
+}
+
+std::string mark_name(std::string_view mark) {
+  if (mark.size() == 1) {
+    return "'" + std::string(mark) + "'";
+  }
+  char32_t code_point = 0;
+  utf8_character(mark, code_point);
+  return std::string(look_alike_name(code_point));
+}
+
+std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts) {
+  std::vector<std::string> words;
+  constexpr std::string_view ENCODINGS[] = {"", "UTF-8 with a byte-order mark", "UTF-16 little-endian",
+                                            "UTF-16 big-endian", "Windows-1252"};
+  if (dialect.encoding != Encoding::utf8) {
+    words.emplace_back(ENCODINGS[static_cast<int>(dialect.encoding)]);
+  }
+  if (!dialect.field_ends.empty()) {
+    words.emplace_back("fixed-width fields");
+  } else {
+    constexpr std::string_view SEPARATORS[] = {"white-space-separated", "white space and commas between fields",
+                                               "comma-separated",       "semicolon-separated",
+                                               "tab-separated",         "separated by '|'"};
+    words.emplace_back(SEPARATORS[static_cast<int>(dialect.separator)]);
+  }
+  if (with_counts && counts.quoted_fields > 0) {
+    words.emplace_back("quoted");
+  }
+  const auto some = [&](long count, std::string_view one, std::string_view plural) {
+    if (with_counts && count > 0) {
+      words.push_back(count == 1 ? std::string(one) : counted(count, "", plural));
+    }
+  };
+  some(counts.header_lines, "a header line", "header lines");
+  some(counts.comment_lines, "a comment line", "comment lines");
+  if (dialect.row_labels) {
+    words.emplace_back("row labels in column 1");
+  }
+  if (dialect.wrapped) {
+    words.push_back("each record over up to " + counted(counts.most_lines_per_record, "line", "lines"));
+  }
+  if (dialect.columns > FIELD_COUNT) {
+    words.push_back(counted(dialect.columns - FIELD_COUNT, "column", "columns") + " after the 13th");
+  }
+  words.push_back(dialect.decimal_mark == '.' ? "decimal point '.'" : "decimal comma ','");
+  if (!dialect.thousands_mark.empty()) {
+    words.push_back("thousands mark " + mark_name(dialect.thousands_mark));
+  }
+  if (with_counts && counts.exponent_d > 0) {
+    words.emplace_back("D exponents");
+  }
+  some(counts.footer_lines, "a footer line", "footer lines");
+  std::string text;
+  for (const std::string& word : words) {
+    text += (text.empty() ? "" : ", ") + word;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string_view reading_line(const TableReading& reading, std::uint32_t line) {
+  const std::size_t begin = reading.line_starts[line - 1];
+  std::size_t end = reading.line_starts[line];
+  while (end > begin && (reading.text[end - 1] == '\n' || reading.text[end - 1] == '\r')) {
+    --end;
+  }
+  return std::string_view(reading.text).substr(begin, end - begin);
+}
+
+std::size_t original_offset(const TableReading& reading, std::size_t offset) {
+  if (reading.original_offsets.empty()) {
+    return offset + reading.mark_length;
+  }
+  return offset < reading.original_offsets.size() ? reading.original_offsets[offset]
+                                                  : reading.original_offsets.back() + 1;
+}
+
+std::string plain_number_text(const TableReading& reading, const ReadNumber& number) {
+  std::string plain;
+  read_field(std::string_view(reading.text).substr(number.start, number.length), reading.dialect.decimal_mark,
+             reading.dialect.thousands_mark, &plain);
+  return plain;
+}
+
+TableReading read_table(std::string_view bytes) {
+  TableReading reading;
+  // A control-Z as the file's last byte is the old end-of-file mark.
+  if (!bytes.empty() && bytes.back() == '\x1a') {
+    bytes.remove_suffix(1);
+  }
+  DecodedText decoded = decode_table(bytes);
+  if (!decoded.not_a_table.empty()) {
+    reading.problems.push_back({ReadingProblemKind::not_a_table, 0, 0, 1,
+                                std::string(decoded.not_a_table) + ", not a text table: the table inside it is not read"});
+    ++reading.problem_counts[static_cast<std::size_t>(ReadingProblemKind::not_a_table)];
+    return reading;
+  }
+  reading.text = std::move(decoded.text);
+  reading.original_offsets = std::move(decoded.original_offsets);
+  reading.mark_length = decoded.mark_length;
+  reading.line_starts = line_starts_of(reading.text, reading.counts);
+  const std::size_t lines = reading.line_starts.size() - 1;
+  const std::size_t sample_lines = std::min(lines, SAMPLE_LINES);
+  const std::string_view sample = std::string_view(reading.text).substr(0, reading.line_starts[sample_lines]);
+
+  // Each candidate on the sample, and with the column count its record lines
+  // most often have where that is more than 13.
+  std::vector<Dialect> dialects = candidates(sample, fixed_widths(reading.text, reading.line_starts, sample_lines));
+  std::vector<std::pair<Score, std::size_t>> scores;
+  for (std::size_t k = 0; k < dialects.size(); ++k) {
+    Score score = Pass(reading.text, reading.line_starts, dialects[k], nullptr).run(sample_lines);
+    const auto most = std::max_element(score.field_counts.begin(), score.field_counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most != score.field_counts.end() && most->first > FIELD_COUNT && !dialects[k].wrapped &&
+        dialects[k].columns == FIELD_COUNT &&
+        most->second > score.records) {
+      Dialect wider = dialects[k];
+      wider.columns = most->first;
+      dialects.push_back(wider);
+    }
+    scores.emplace_back(std::move(score), k);
+  }
+  // The best on the sample, confirmed on every line.
+  const Score best_sample = std::max_element(scores.begin(), scores.end())->first;
+  std::vector<std::pair<Score, std::size_t>> confirmed;
+  for (const auto& [score, k] : scores) {
+    if (score.ties(best_sample)) {
+      confirmed.emplace_back(lines == sample_lines ? score
+                                                   : Pass(reading.text, reading.line_starts, dialects[k], nullptr).run(lines),
+                             k);
+    }
+  }
+  const Score best = std::max_element(confirmed.begin(), confirmed.end())->first;
+  std::vector<std::size_t> top;
+  for (const auto& [score, k] : confirmed) {
+    if (score.ties(best)) {
+      top.push_back(k);
+    }
+  }
+  std::stable_sort(top.begin(), top.end(),
+                   [&](std::size_t a, std::size_t b) { return features(dialects[a]) < features(dialects[b]); });
+  Dialect chosen = dialects[top.front()];
+  chosen.encoding = decoded.encoding;
+  reading.dialect = chosen;
+  reading.records.reserve(lines);
+  Pass(reading.text, reading.line_starts, reading.dialect, &reading).run(lines);
+
+  // Another reading as good that gives other values: the table does not say
+  // which is meant.
+  const auto score_of = [&](std::size_t k) {
+    return std::find_if(confirmed.begin(), confirmed.end(), [&](const auto& entry) { return entry.second == k; })
+        ->first.spans;
+  };
+  if (best.records > 0) {
+    for (std::size_t other = 1; other < top.size(); ++other) {
+      const Dialect& theirs = dialects[top[other]];
+      if (score_of(top[other]) == score_of(top.front())) {
+        continue;  // the same numbers, read by the same marks
+      }
+      TableReading alternative;
+      alternative.dialect = theirs;
+      Pass(reading.text, reading.line_starts, alternative.dialect, &alternative).run(lines);
+      const auto differs = [](const ReadNumber& a, const ReadNumber& b) {
+        return a.missing != b.missing || std::bit_cast<std::uint32_t>(a.value) != std::bit_cast<std::uint32_t>(b.value);
+      };
+      for (std::size_t record = 0; record < std::min(reading.records.size(), alternative.records.size()); ++record) {
+        for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
+          const ReadNumber& mine = reading.records[record][k];
+          const ReadNumber& theirs = alternative.records[record][k];
+          if (differs(mine, theirs)) {
+            const std::string_view written = std::string_view(reading.text).substr(mine.start, mine.length);
+            reading.problems.push_back(
+                {ReadingProblemKind::ambiguous, mine.line, mine.start, mine.length,
+                 "the table reads two ways: as " + dialect_words(reading.dialect, reading.counts, false) +
+                     " (field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
+                     value_text(mine) + "), or as " + dialect_words(alternative.dialect, alternative.counts, false) +
+                     " (it is " + value_text(theirs) + ")"});
+            ++reading.problem_counts[static_cast<std::size_t>(ReadingProblemKind::ambiguous)];
+            record = reading.records.size();
+            other = top.size();
+            break;
+          }
+        }
+      }
+    }
+  }
+  reading.description = "read as: " + dialect_words(reading.dialect, reading.counts, true);
+  return reading;
+}

@@ -1,0 +1,132 @@
+// The reading: a table's bytes read as a person reads them. The dialect
+// (encoding, separators, quoting, decimal and thousands marks, row labels,
+// wrapped records, fixed-width fields, header, comment and footer lines) is
+// decided once for the whole table: candidate readings are scored on its
+// first lines and the best confirmed on all of them. The checker and the
+// fixer stand on it; neither derives a dialect rule of its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/record_line_scanner.hpp"
+
+// A number as a person writes it alone: a decimal number with an optional
+// sign, point and exponent (e, E, d or D, as Fortran writes it), of any
+// length, or inf or infinity in any case. Returns its nearest binary32
+// value, or nothing when the text is no such number.
+std::optional<float> read_as_written(std::string_view text);
+
+enum class Encoding : std::uint8_t { utf8, utf8_with_mark, utf16_little_endian, utf16_big_endian, windows_1252 };
+
+// How fields are parted: runs of white space (look-alike spaces too); white
+// space and commas that stand beside white space or at a line's ends; or one
+// character, around which white space is trimmed.
+enum class Separator : std::uint8_t { white_space, white_space_and_commas, comma, semicolon, tab, bar };
+
+struct Dialect {
+  Encoding encoding = Encoding::utf8;
+  Separator separator = Separator::white_space;
+  char decimal_mark = '.';
+  std::string_view thousands_mark;  // empty: none; else its UTF-8 text
+  bool row_labels = false;          // the first field of each record line is a label
+  bool wrapped = false;             // a record goes on over lines until it has its fields
+  int columns = FIELD_COUNT;        // fields a record line holds; those after the 13th are dropped
+  std::vector<std::uint32_t> field_ends;  // fixed-width fields: where each ends, from the line's start
+};
+
+// Why a value is missing, by how the table spells it.
+enum class Missing : std::uint8_t {
+  none,
+  not_a_number,
+  not_available,
+  spreadsheet_error,
+  asterisks,
+  lone_point,
+  empty
+};
+
+// "not a number (NaN)", "a spreadsheet error cell", ...
+std::string_view missing_name(Missing missing);
+
+// One of a record's numbers: where it stands in the reading's text, and its
+// value or why it has none.
+struct ReadNumber {
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+  std::uint32_t line = 0;  // from 1
+  float value = 0.0F;
+  Missing missing = Missing::none;
+};
+using ReadRecord = std::array<ReadNumber, FIELD_COUNT>;
+
+enum class ReadingProblemKind : std::uint8_t {
+  field_count,
+  not_a_number,
+  zero_byte,
+  control_z,
+  missing_value,
+  empty_field,
+  text_line,
+  not_a_table,
+  ambiguous,
+};
+
+struct ReadingProblem {
+  ReadingProblemKind kind;
+  std::uint32_t line = 0;  // 0: the table as a whole
+  std::uint32_t start = 0;  // in the reading's text
+  std::uint32_t length = 1;
+  std::string message;
+};
+
+// What a reading did besides parting fields, for the fixer's summary.
+struct ReadingCounts {
+  long header_lines = 0;  // text lines above the first record
+  long comment_lines = 0;
+  long footer_lines = 0;  // text lines after the last record
+  long blank_lines = 0;
+  long quoted_fields = 0;
+  long look_alike_spaces = 0;  // spaces outside ASCII between fields
+  long look_alike_minus_signs = 0;
+  long decimal_commas = 0;
+  long thousands_marks = 0;
+  long row_labels = 0;
+  long columns_dropped = 0;  // fields after the 13th
+  long wrapped_records = 0;  // records over more than one line
+  long most_lines_per_record = 1;
+  long exponent_d = 0;
+  long line_ends_crlf = 0;
+  long line_ends_cr = 0;
+};
+
+struct TableReading {
+  std::string text;  // the table's characters in UTF-8, its encoding undone
+  // Where the text's bytes came from in the table: empty where they are the
+  // table's own bytes after a mark of `mark_length` bytes.
+  std::vector<std::uint32_t> original_offsets;
+  std::size_t mark_length = 0;
+  std::vector<std::uint32_t> line_starts;  // of each line in `text`, and its end
+  Dialect dialect;
+  std::string description;  // "read as: ..."
+  std::vector<ReadRecord> records;
+  std::vector<ReadingProblem> problems;  // the first of each kind
+  std::array<long, 9> problem_counts{};  // of each kind, all of them
+  ReadingCounts counts;
+};
+
+TableReading read_table(std::string_view bytes);
+
+// Line `line` (from 1) of the reading's text, without its line end.
+std::string_view reading_line(const TableReading& reading, std::uint32_t line);
+
+// The offset in the table's bytes of byte `offset` of the reading's text.
+std::size_t original_offset(const TableReading& reading, std::size_t offset);
+
+// A number's text as the converter's number rules spell it: ASCII minus,
+// decimal point, no thousands mark; "inf" for an infinity.
+std::string plain_number_text(const TableReading& reading, const ReadNumber& number);

@@ -1,0 +1,269 @@
+// A field read as a number: the marks the table's dialect gives (decimal
+// mark, thousands mark), signs as people type them, exponent letters as
+// Fortran writes them, and the spellings of a missing value.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "table/diagnostics.hpp"
+#include "table/reading_parts.hpp"
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
+
+bool same_letters(std::string_view text, std::string_view lower_case) {
+  return text.size() == lower_case.size() &&
+         std::equal(text.begin(), text.end(), lower_case.begin(), [](char a, char b) { return lower(a) == b; });
+}
+
+bool starts_with_letters(std::string_view text, std::string_view lower_case) {
+  return text.size() >= lower_case.size() && same_letters(text.substr(0, lower_case.size()), lower_case);
+}
+
+std::size_t skip_digits(std::string_view text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) {
+    ++at;
+  }
+  return at;
+}
+
+// The power of ten of the first nonzero digit of `mantissa`, the exponent
+// added: where a number too large or too small for binary32 lies.
+long leading_power(std::string_view mantissa, long exponent) {
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  long power = static_cast<long>(point) - 1;
+  for (const char c : mantissa) {
+    if (c == '.') {
+      continue;
+    }
+    if (c != '0') {
+      return power + exponent;
+    }
+    --power;
+  }
+  return 0;
+}
+
+// The length of a minus sign outside ASCII at the start of `text`, or 0.
+std::size_t look_alike_minus_length(std::string_view text) {
+  for (const std::string_view minus : MINUS_LOOK_ALIKES) {
+    if (text.starts_with(minus)) {
+      return minus.size();
+    }
+  }
+  return 0;
+}
+
+// How old C libraries print a NaN or an infinity: 1.#QNAN0, -1.#IND00,
+// 1.#INF00E+000. Returns the word after "1.#", or nothing.
+std::optional<std::string_view> old_library_word(std::string_view text) {
+  if (!text.starts_with("1.#")) {
+    return std::nullopt;
+  }
+  return text.substr(3);
+}
+
+// A missing value as programs spell one, or none.
+Missing missing_spelling(std::string_view text) {
+  if (text.empty()) {
+    return Missing::empty;
+  }
+  if (text == ".") {
+    return Missing::lone_point;
+  }
+  if (text.find_first_not_of('*') == std::string_view::npos) {
+    return Missing::asterisks;
+  }
+  if (text.front() == '#' && (text.back() == '!' || text.back() == '?' || same_letters(text, "#n/a"))) {
+    return Missing::spreadsheet_error;
+  }
+  std::string_view unsigned_text = text;
+  if (unsigned_text.front() == '+' || unsigned_text.front() == '-') {
+    unsigned_text.remove_prefix(1);
+  }
+  if (same_letters(unsigned_text, "na") || same_letters(unsigned_text, "n/a")) {
+    return Missing::not_available;
+  }
+  if (starts_with_letters(unsigned_text, "nan") &&
+      (unsigned_text.size() == 3 || unsigned_text[3] == '(' || same_letters(unsigned_text, "nanq") ||
+       same_letters(unsigned_text, "nans"))) {
+    return Missing::not_a_number;
+  }
+  if (const auto word = old_library_word(unsigned_text)) {
+    if (starts_with_letters(*word, "qnan") || starts_with_letters(*word, "snan") ||
+        starts_with_letters(*word, "ind")) {
+      return Missing::not_a_number;
+    }
+  }
+  return Missing::none;
+}
+
+bool is_infinity(std::string_view unsigned_text) {
+  if (same_letters(unsigned_text, "inf") || same_letters(unsigned_text, "infinity")) {
+    return true;
+  }
+  const auto word = old_library_word(unsigned_text);
+  return word && starts_with_letters(*word, "inf");
+}
+
+}  // namespace
+
+std::optional<float> read_as_written(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  const float sign = negative ? -1.0F : 1.0F;
+  if (same_letters(text, "inf") || same_letters(text, "infinity")) {
+    return sign * std::numeric_limits<float>::infinity();
+  }
+  std::size_t at = skip_digits(text, 0);
+  if (at < text.size() && text[at] == '.') {
+    at = skip_digits(text, at + 1);
+  }
+  const std::string_view mantissa = text.substr(0, at);
+  if (mantissa.find_first_of("0123456789") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  long exponent = 0;
+  if (at < text.size() && (lower(text[at]) == 'e' || lower(text[at]) == 'd')) {
+    bool negative_exponent = false;
+    if (++at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      negative_exponent = text[at++] == '-';
+    }
+    constexpr long SATURATED = 1'000'000;  // far beyond any binary32
+    for (; at < text.size() && is_digit(text[at]); ++at) {
+      exponent = std::min(exponent * 10 + (text[at] - '0'), SATURATED);
+    }
+    exponent = negative_exponent ? -exponent : exponent;
+  }
+  if (at != text.size()) {
+    return std::nullopt;
+  }
+  std::string digits(mantissa);
+  digits += 'e';
+  char exponent_text[16];
+  digits.append(exponent_text, std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr);
+  float value = 0.0F;
+  if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec ==
+      std::errc::result_out_of_range) {
+    value = leading_power(mantissa, exponent) >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
+  }
+  return sign * value;
+}
+
+std::string_view missing_name(Missing missing) {
+  switch (missing) {
+    case Missing::not_a_number:
+      return "not a number (NaN)";
+    case Missing::not_available:
+      return "a missing value (NA)";
+    case Missing::spreadsheet_error:
+      return "a spreadsheet's error cell";
+    case Missing::asterisks:
+      return "Fortran's asterisks for a number too wide for its field";
+    case Missing::lone_point:
+      return "a lone point, a statistics package's missing value";
+    case Missing::empty:
+      return "an empty field";
+    case Missing::none:
+      break;
+  }
+  return "a value";
+}
+
+namespace {
+
+FieldReading read_number(std::string_view field, char decimal_mark, std::string_view thousands_mark,
+                         std::string* plain) {
+  FieldReading reading;
+  std::size_t at = 0;
+  std::string sign;
+  if (!field.empty() && (field[0] == '+' || field[0] == '-')) {
+    sign = field[0];
+    at = 1;
+  } else if (const std::size_t minus = field.empty() || static_cast<unsigned char>(field[0]) < 0x80
+                                           ? 0
+                                           : look_alike_minus_length(field)) {
+    sign = "-";
+    at = minus;
+    reading.look_alike_minus = true;
+  }
+  if (is_infinity(field.substr(at))) {
+    reading.kind = FieldKind::number;
+    if (plain != nullptr) {
+      *plain = sign + "inf";
+    }
+    return reading;
+  }
+  const std::size_t integer_start = at;
+  at = skip_digits(field, at);
+  const std::size_t first_group = at - integer_start;
+  // A thousands mark stands between groups of three digits, the first of
+  // one to three: never at a number's start or end, never in its fraction.
+  while (!thousands_mark.empty() && first_group > 0 && first_group <= 3 &&
+         field.substr(at).starts_with(thousands_mark)) {
+    const std::size_t group = at + thousands_mark.size();
+    if (skip_digits(field, group) != group + 3) {
+      return reading;
+    }
+    reading.thousands_marks = true;
+    at = group + 3;
+  }
+  const std::size_t integer_end = at;
+  std::size_t fraction_start = at;
+  std::size_t fraction_end = at;
+  if (at < field.size() && field[at] == decimal_mark) {
+    fraction_start = at + 1;
+    fraction_end = skip_digits(field, fraction_start);
+    reading.decimal_comma = decimal_mark == ',';
+    at = fraction_end;
+  }
+  if (integer_end == integer_start && fraction_end == fraction_start) {
+    return reading;  // no digit
+  }
+  const std::size_t exponent_start = at;
+  if (at < field.size() && (lower(field[at]) == 'e' || lower(field[at]) == 'd')) {
+    reading.exponent_d = lower(field[at]) == 'd';
+    ++at;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) {
+      ++at;
+    }
+    at = skip_digits(field, at);
+  }
+  if (at != field.size()) {
+    return reading;
+  }
+  reading.kind = FieldKind::number;
+  if (plain != nullptr) {
+    plain->assign(sign);
+    for (std::size_t k = integer_start; k < integer_end; ++k) {
+      if (is_digit(field[k])) {
+        *plain += field[k];
+      }
+    }
+    if (fraction_start != integer_end) {
+      *plain += '.';
+      plain->append(field.substr(fraction_start, fraction_end - fraction_start));
+    }
+    plain->append(field.substr(exponent_start));
+  }
+  return reading;
+}
+
+}  // namespace
+
+FieldReading read_field(std::string_view field, char decimal_mark, std::string_view thousands_mark,
+                        std::string* plain) {
+  FieldReading reading = read_number(field, decimal_mark, thousands_mark, plain);
+  if (reading.kind == FieldKind::other) {
+    reading.missing = missing_spelling(field);
+    reading.kind = reading.missing == Missing::none ? FieldKind::other : FieldKind::missing;
+  }
+  return reading;
+}
