@@ -53,12 +53,14 @@ const ToolCase TOOL_CASES[] = {
     {"fix_to_standard_output", GARVO_CHECK_PATH, {"--fix", "-"}, "tabs.txt", Output::captured, 0, 0, "",
      "  1 1 1 1 2 3 4 5 6 7 8 9 10\n  1 1 2 1.5E+00 2 3 4 5 6 7 8 9 10\n"},
     {"fix_errors_to_standard_error", GARVO_CHECK_PATH, {"--fix", "-"}, "three_fields.txt", Output::captured, 2, 0,
+     "<stdin>: read as: white-space-separated, decimal point '.'\n"
      "<stdin>:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
      " 1 | 1 2 3\n"
      "   | ^\n"
      "<stdin>: 1 error: the table is not fixed, and left as it was\n", ""},
     {"fix_errors_without_the_line", GARVO_CHECK_PATH, {"--no-caret", "--fix", "-"}, "three_fields.txt",
      Output::captured, 2, 0,
+     "<stdin>: read as: white-space-separated, decimal point '.'\n"
      "<stdin>:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
      "<stdin>: 1 error: the table is not fixed, and left as it was\n", ""},
     {"dump_to_a_full_disk", GARVO_DUMP_PATH, {}, nullptr, Output::full_disk, 2, 0, "garvo-dump: " + NO_SPACE, ""},

@@ -600,20 +600,20 @@ std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector
 // characters make possible.
 std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed) {
   const auto has = [&](std::string_view s) { return sample.find(s) != std::string_view::npos; };
-  std::vector<Separator> separators{Separator::white_space};
+  // The one-character separators first: of readings alike, the most
+  // particular is told.
+  std::vector<Separator> separators;
+  constexpr std::pair<Separator, std::string_view> CHARACTERS[] = {
+      {Separator::comma, ","}, {Separator::semicolon, ";"}, {Separator::tab, "\t"}, {Separator::bar, "|"}};
+  for (const auto& [separator, character] : CHARACTERS) {
+    if (has(character)) {
+      separators.push_back(separator);
+    }
+  }
   if (has(",")) {
     separators.push_back(Separator::white_space_and_commas);
-    separators.push_back(Separator::comma);
   }
-  if (has(";")) {
-    separators.push_back(Separator::semicolon);
-  }
-  if (has("\t")) {
-    separators.push_back(Separator::tab);
-  }
-  if (has("|")) {
-    separators.push_back(Separator::bar);
-  }
+  separators.push_back(Separator::white_space);
   std::vector<std::pair<char, std::string_view>> marks{{'.', {}}};
   if (has(",")) {
     marks.push_back({',', {}});

@@ -287,6 +287,9 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   if (fixed.error_count > 0) {
     // With "-" the table alone goes to standard output.
     std::ostream& report = to_standard_output ? errors : out;
+    if (!fixed.description.empty()) {
+      report << name << ": " << fixed.description << "\n";
+    }
     report << fixed.errors << name << ": " << fixed.error_count
            << (fixed.error_count == 1 ? " error" : " errors")
            << ": the table is not fixed, and left as it was\n";
@@ -320,6 +323,7 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     return 2;
   }
   const std::string changes = changes_made(fixed);
+  out << name << ": " << fixed.description << "\n";
   out << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
       << counted(fixed.numbers_rewritten, "number", "numbers")
       << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
