@@ -382,11 +382,10 @@ class Pass {
               zero_first ? "zero byte" : "control-Z before the end of the file");
       return;
     }
-    if (!splitter_.split(begin, end, fields_)) {
-      ++score_.problems;
-      problem(ReadingProblemKind::field_count, line, begin, end - begin,
-              "the line's text does not fit the widths of the table's other lines");
-      return;
+    const bool fits = splitter_.split(begin, end, fields_);
+    if (!fits) {
+      fields_.clear();
+      splitter_.by_white_space(begin, end, fields_);  // a header or footer line has widths of its own
     }
     if (fields_.empty()) {
       if (reading_ != nullptr) {
@@ -407,6 +406,12 @@ class Pass {
       return;
     }
     text_lines_between_records();
+    if (!fits) {
+      ++score_.problems;
+      problem(ReadingProblemKind::field_count, line, begin, end - begin,
+              "the line's text does not fit the widths of the table's other lines");
+      return;
+    }
     if (reading_ != nullptr) {
       count_look_alike_spaces(content);
     }
@@ -566,34 +571,38 @@ std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& 
   return starts;
 }
 
-// Where each field of the table's usual line ends, from the line's start,
-// where most lines of the sample have their fields end in the same places.
+// Where each field of a fixed-width table ends, from the line's start: the
+// columns where a field ends on more than half the sample's lines. Fields
+// that touch hide an end on some lines, never on most.
 std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector<std::uint32_t>& starts,
                                         std::size_t lines) {
-  std::map<std::vector<std::uint32_t>, long> layouts;
-  long lines_with_fields = 0;
+  constexpr std::size_t WIDEST = 4096;
+  std::vector<std::uint32_t> ends_at(WIDEST + 1, 0);
+  std::uint32_t lines_with_fields = 0;
   for (std::size_t line = 0; line < lines; ++line) {
-    const std::string_view content = text.substr(starts[line], starts[line + 1] - starts[line]);
-    std::vector<std::uint32_t> ends;
+    const std::string_view content = text.substr(starts[line], std::min<std::size_t>(starts[line + 1] - starts[line], WIDEST));
+    bool any = false;
     for (std::size_t at = 0; at < content.size();) {
       const std::size_t start = content.find_first_not_of(" \r\n", at);
       if (start == std::string_view::npos) {
         break;
       }
       at = std::min(content.find_first_of(" \r\n", start), content.size());
-      ends.push_back(static_cast<std::uint32_t>(at));
+      ++ends_at[at];
+      any = true;
     }
-    if (ends.size() >= FIELD_COUNT) {
-      ++lines_with_fields;
-      ++layouts[ends];
+    lines_with_fields += any ? 1 : 0;
+  }
+  std::vector<std::uint32_t> ends;
+  for (std::uint32_t column = 0; column <= WIDEST; ++column) {
+    if (ends_at[column] * 2 > lines_with_fields) {
+      ends.push_back(column);
     }
   }
-  const auto most = std::max_element(layouts.begin(), layouts.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (most == layouts.end() || most->second < 2 || most->second * 2 < lines_with_fields) {
+  if (lines_with_fields < 2 || ends.size() < FIELD_COUNT) {
     return {};
   }
-  return most->first;
+  return ends;
 }
 
 // The dialects to try: each separator, mark and layout the sample's
@@ -656,9 +665,10 @@ std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::
 
 // How far a dialect is from the plainest reading: of two that read the
 // table alike, the plainer is told.
+// Each column dropped counts as one.
 int features(const Dialect& dialect) {
   return (dialect.decimal_mark != '.') + !dialect.thousands_mark.empty() + dialect.row_labels + dialect.wrapped +
-         !dialect.field_ends.empty() + (dialect.columns != FIELD_COUNT) +
+         !dialect.field_ends.empty() + (dialect.columns - FIELD_COUNT) +
          (dialect.separator == Separator::white_space_and_commas);
 }
 
@@ -823,8 +833,10 @@ TableReading read_table(std::string_view bytes) {
     return std::find_if(confirmed.begin(), confirmed.end(), [&](const auto& entry) { return entry.second == k; })
         ->first.spans;
   };
+  // A plainer reading that fits as well is the one meant.
   if (best.records > 0) {
-    for (std::size_t other = 1; other < top.size(); ++other) {
+    for (std::size_t other = 1; other < top.size() && features(dialects[top[other]]) == features(chosen);
+         ++other) {
       const Dialect& theirs = dialects[top[other]];
       if (score_of(top[other]) == score_of(top.front())) {
         continue;  // the same numbers, read by the same marks

@@ -1,0 +1,331 @@
+#include "dialect_generator.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "convert/table_input.hpp"
+
+namespace garvo_test {
+
+namespace {
+
+constexpr std::string_view NO_BREAK_SPACE = "\xC2\xA0";
+constexpr std::string_view NARROW_NO_BREAK_SPACE = "\xE2\x80\xAF";
+constexpr std::string_view THIN_SPACE = "\xE2\x80\x89";
+constexpr std::string_view MINUS_SIGN = "\xE2\x88\x92";
+
+enum class Encoding { utf8, utf8_with_mark, utf16_little_endian, utf16_big_endian, utf16_without_mark, windows_1252 };
+
+struct Drawn {
+  std::string separator;       // between fields, unquoted
+  bool quote_all = false;
+  char decimal_mark = '.';
+  std::string thousands_mark;  // empty: none
+  int notation = 0;            // 0: E, 1: e, 2: Fortran D, 3: fixed
+  int decimals = 7;            // in fixed notation
+  bool large = false;          // values a thousand times larger, so that thousands marks show
+  int labels = 0;              // 0: none, 1: quoted names, 2: numbers from 0
+  int wrap = 0;                // fields per line, 0: one line a record
+  bool fixed_width = false;    // Fortran's E13.6 and I4, touching where a number is negative
+  bool header = false;
+  int comments = 0;
+  bool footer = false;
+  int block = 0;               // a blank line after every `block` records
+  std::string line_end = "\n";
+  bool final_line_end = true;
+  bool look_alike_minus = false;
+  Encoding encoding = Encoding::utf8;
+  int missing_record = -1;     // the record with a missing value, or none
+  std::string missing_spelling;
+};
+
+// The example's value generator: eight significant digits, exponent -4 to +2.
+struct ValueSource {
+  std::uint32_t state = 20261214U;
+  std::uint32_t next() {
+    state = state * 1664525U + 1013904223U;
+    return state >> 8;
+  }
+  // The value's digits and power: mantissa * 10^(exponent - 7).
+  void value(std::uint32_t& mantissa, int& exponent, bool& negative) {
+    mantissa = 10'000'000U + next() % 90'000'000U;
+    exponent = static_cast<int>(next() % 7) - 4;
+    negative = next() % 3 == 0;
+  }
+};
+
+// Digits grouped by threes from the right.
+std::string grouped(const std::string& digits, const std::string& mark) {
+  std::string text;
+  for (std::size_t k = 0; k < digits.size(); ++k) {
+    if (k > 0 && (digits.size() - k) % 3 == 0) {
+      text += mark;
+    }
+    text += digits[k];
+  }
+  return text;
+}
+
+// The number as written and, in plain ASCII, as the standard library reads it.
+struct Number {
+  std::string written;
+  std::string plain;
+};
+
+Number number_text(const Drawn& drawn, std::uint32_t mantissa, int exponent, bool negative) {
+  const double magnitude = mantissa * std::pow(10.0, exponent - 7 + (drawn.large ? 3 : 0));
+  char text[64];
+  if (drawn.fixed_width) {
+    std::snprintf(text, sizeof text, "%.6E", magnitude);  // the touching layout: E13.6
+  } else if (drawn.notation < 3) {
+    std::snprintf(text, sizeof text, drawn.notation == 1 ? "%.7e" : "%.7E", magnitude);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f", drawn.decimals, magnitude);
+  }
+  std::string plain = text;
+  std::string written = plain;
+  if (drawn.notation == 2 && !drawn.fixed_width) {
+    written[written.find('E')] = 'D';
+  }
+  if (drawn.notation == 3 && !drawn.fixed_width) {
+    const std::size_t point = written.find('.');
+    const std::string integer = written.substr(0, point);
+    written = (drawn.thousands_mark.empty() ? integer : grouped(integer, drawn.thousands_mark)) +
+              (point == std::string::npos ? "" : std::string(1, drawn.decimal_mark) + written.substr(point + 1));
+  } else if (drawn.decimal_mark != '.') {
+    written[written.find('.')] = drawn.decimal_mark;
+  }
+  if (negative) {
+    plain = "-" + plain;
+    written = (drawn.look_alike_minus ? std::string(MINUS_SIGN) : std::string("-")) + written;
+  }
+  return {written, plain};
+}
+
+float nearest_binary32(const std::string& plain) {
+  float value = 0.0F;
+  std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  return value;
+}
+
+Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int records) {
+  Drawn drawn;
+  drawn.fixed_width = choose(6) == 0;
+  const std::string separators[] = {" ", "  ", "\t", ",", ";", ", ", " | "};
+  drawn.separator = drawn.fixed_width ? "" : separators[choose(std::size(separators))];
+  const bool comma_separated = drawn.separator.find(',') != std::string::npos;
+  drawn.notation = static_cast<int>(choose(4));
+  drawn.decimals = 4 + static_cast<int>(choose(4));  // never three: no decimal part looks like a thousands group
+  drawn.large = choose(2) == 0;
+  drawn.decimal_mark = !drawn.fixed_width && choose(3) == 0 ? ',' : '.';
+  if (drawn.notation == 3 && !drawn.fixed_width && choose(2) == 0) {
+    const std::string marks[] = {",", ".", "'", std::string(NARROW_NO_BREAK_SPACE), std::string(THIN_SPACE),
+                                 std::string(NO_BREAK_SPACE)};
+    drawn.thousands_mark = marks[choose(std::size(marks))];
+    if (drawn.thousands_mark == std::string(1, drawn.decimal_mark)) {
+      drawn.thousands_mark.clear();
+    }
+  }
+  // A mark that is also the separator needs quotes.
+  const bool mark_is_separator =
+      (comma_separated && (drawn.decimal_mark == ',' || drawn.thousands_mark == ",")) ||
+      (drawn.separator == ";" && drawn.thousands_mark == ";");
+  drawn.quote_all = mark_is_separator || (!drawn.fixed_width && choose(5) == 0);
+  drawn.labels = drawn.fixed_width ? 0 : static_cast<int>(choose(4) % 3);
+  drawn.wrap = !drawn.fixed_width && drawn.separator.find_first_of(",;|") == std::string::npos && choose(5) == 0
+                   ? 4 + static_cast<int>(choose(3))
+                   : 0;
+  drawn.labels = drawn.wrap > 0 ? 0 : drawn.labels;
+  drawn.header = choose(2) == 0;
+  drawn.comments = static_cast<int>(choose(3));
+  drawn.footer = choose(3) == 0;
+  drawn.block = choose(4) == 0 ? INNER_COUNT : 0;
+  const std::string line_ends[] = {"\n", "\r\n", "\r"};
+  drawn.line_end = line_ends[choose(3)];
+  drawn.final_line_end = choose(4) != 0;
+  drawn.look_alike_minus = !drawn.fixed_width && choose(6) == 0;
+  drawn.encoding = static_cast<Encoding>(choose(6));
+  const bool outside_latin1 = drawn.look_alike_minus || drawn.thousands_mark == NARROW_NO_BREAK_SPACE ||
+                              drawn.thousands_mark == THIN_SPACE;
+  if (drawn.encoding == Encoding::windows_1252 && outside_latin1) {
+    drawn.encoding = Encoding::utf8;
+  }
+  if (choose(4) == 0) {
+    drawn.missing_record = static_cast<int>(choose(static_cast<std::uint32_t>(records)));
+    const std::string spellings[] = {"nan", "NaN", "1.#QNAN", "-1.#IND", "#N/A", "#DIV/0!", "NA", "*************"};
+    drawn.missing_spelling = spellings[choose(std::size(spellings))];
+    if (drawn.fixed_width) {
+      drawn.missing_spelling = "*************";  // a number too wide for its field
+    }
+  }
+  return drawn;
+}
+
+std::string described(const Drawn& drawn) {
+  return "separator \"" + drawn.separator + "\", quoted " + std::to_string(drawn.quote_all) + ", decimal " +
+         drawn.decimal_mark + ", thousands \"" + drawn.thousands_mark + "\", notation " +
+         std::to_string(drawn.notation) + ", large " + std::to_string(drawn.large) + ", labels " +
+         std::to_string(drawn.labels) + ", wrap " + std::to_string(drawn.wrap) + ", fixed width " +
+         std::to_string(drawn.fixed_width) + ", header " + std::to_string(drawn.header) + ", comments " +
+         std::to_string(drawn.comments) + ", footer " + std::to_string(drawn.footer) + ", block " +
+         std::to_string(drawn.block) + ", line end " + std::to_string(drawn.line_end.size()) +
+         (drawn.line_end == "\r" ? " CR" : "") + ", final line end " + std::to_string(drawn.final_line_end) +
+         ", minus sign " + std::to_string(drawn.look_alike_minus) + ", encoding " +
+         std::to_string(static_cast<int>(drawn.encoding)) + ", missing record " +
+         std::to_string(drawn.missing_record) + " " + drawn.missing_spelling;
+}
+
+void append_utf16(std::string& bytes, char32_t c, bool little_endian) {
+  const auto unit = [&](char32_t u) {
+    const char high = static_cast<char>(u >> 8);
+    const char low = static_cast<char>(u & 0xFF);
+    bytes += little_endian ? low : high;
+    bytes += little_endian ? high : low;
+  };
+  if (c >= 0x10000) {
+    unit(0xD800 + ((c - 0x10000) >> 10));
+    unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    unit(c);
+  }
+}
+
+std::string encoded(const std::string& text, Encoding encoding) {
+  if (encoding == Encoding::utf8) {
+    return text;
+  }
+  if (encoding == Encoding::utf8_with_mark) {
+    return "\xEF\xBB\xBF" + text;
+  }
+  std::string bytes;
+  const bool little_endian = encoding != Encoding::utf16_big_endian;
+  if (encoding == Encoding::utf16_little_endian) {
+    bytes = "\xFF\xFE";
+  } else if (encoding == Encoding::utf16_big_endian) {
+    bytes = "\xFE\xFF";
+  }
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    char32_t c = lead;
+    std::size_t length = 1;
+    if (lead >= 0xF0) {
+      c = lead & 0x07;
+      length = 4;
+    } else if (lead >= 0xE0) {
+      c = lead & 0x0F;
+      length = 3;
+    } else if (lead >= 0xC0) {
+      c = lead & 0x1F;
+      length = 2;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      c = (c << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    }
+    at += length;
+    if (encoding == Encoding::windows_1252) {
+      bytes += static_cast<char>(c);  // Latin-1 characters alone are drawn for it
+    } else {
+      append_utf16(bytes, c, little_endian);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& choose, int records) {
+  const Drawn drawn = draw(choose, records);
+  DialectTable table;
+  table.dialect = described(drawn);
+  std::string text;
+  long line = 1;
+  const auto end_line = [&] {
+    text += drawn.line_end;
+    ++line;
+  };
+  for (int k = 0; k < drawn.comments; ++k) {
+    text += "# written by a program of its own, comment " + std::to_string(k + 1);
+    end_line();
+  }
+  const auto quoted = [&](const std::string& field) { return drawn.quote_all ? "\"" + field + "\"" : field; };
+  const std::string between = drawn.separator;
+  if (drawn.header) {
+    std::string header = drawn.labels == 2 ? quoted("") + between : drawn.labels == 1 ? quoted("row") + between : "";
+    const char* names[] = {"i", "j", "k", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10"};
+    for (int k = 0; k < FIELD_COUNT; ++k) {
+      header += (k == 0 ? "" : drawn.fixed_width ? " " : between) + quoted(names[k]);
+    }
+    text += header;
+    end_line();
+  }
+  ValueSource source;
+  for (int record = 0; record < records; ++record) {
+    const GridPoint point = grid_point(record);
+    std::vector<std::string> fields;
+    char index[16];
+    for (const int value : {point.a, point.b, point.c}) {
+      std::snprintf(index, sizeof index, drawn.fixed_width ? "%4d" : "%d", value);
+      fields.push_back(drawn.fixed_width ? index : quoted(index));
+    }
+    ValueRecord values{};
+    const int missing_field = drawn.missing_record == record ? record % VALUE_FIELD_COUNT : -1;
+    for (int k = 0; k < VALUE_FIELD_COUNT; ++k) {
+      std::uint32_t mantissa = 0;
+      int exponent = 0;
+      bool negative = false;
+      source.value(mantissa, exponent, negative);
+      const Number number = number_text(drawn, mantissa, exponent, negative);
+      values[k] = nearest_binary32(number.plain);
+      std::string field = number.written;
+      if (drawn.fixed_width) {
+        field = (negative ? "" : " ") + field;  // E13.6: a sign's place, or the sign
+      }
+      if (k == missing_field) {
+        field = drawn.fixed_width ? drawn.missing_spelling : drawn.missing_spelling;
+      }
+      fields.push_back(drawn.fixed_width ? field : quoted(field));
+    }
+    table.values.push_back(values);
+    std::string start;
+    if (drawn.labels == 1) {
+      start = "\"r" + std::to_string(record + 1) + "\"" + between;
+    } else if (drawn.labels == 2) {
+      start = quoted(std::to_string(record)) + between;
+    }
+    text += start;
+    const long record_line = line;
+    for (int k = 0; k < FIELD_COUNT; ++k) {
+      if (drawn.wrap > 0 && k > 0 && k % drawn.wrap == 0) {
+        end_line();
+        text += " ";  // list-directed output starts each line with a space
+      } else if (k > 0) {
+        text += between;
+      }
+      if (missing_field >= 0 && k == LEADING_FIELD_COUNT + missing_field && !table.missing_line) {
+        table.missing_line = line;
+      }
+      text += fields[k];
+    }
+    (void)record_line;
+    const bool last = record + 1 == records;
+    if (!last || drawn.final_line_end || drawn.footer) {
+      end_line();
+    }
+    if (drawn.block > 0 && (record + 1) % drawn.block == 0 && !last) {
+      end_line();  // a blank line between blocks, as 3-D plotting programs read them
+    }
+  }
+  if (drawn.footer) {
+    text += "end of table";
+    if (drawn.final_line_end) {
+      end_line();
+    }
+  }
+  table.bytes = encoded(text, drawn.encoding);
+  return table;
+}
+
+}  // namespace garvo_test
