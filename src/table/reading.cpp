@@ -157,14 +157,19 @@ struct Splitter {
 
   // Fields by the table's widths. A cut between two characters other than
   // spaces is taken only before a sign, where one Fortran number ends and
-  // the next begins: no number is cut in two. Returns false where a line's
-  // text does not fit the widths.
+  // the next begins, or beside the asterisks Fortran fills a field with
+  // when a number is too wide for it: no number is cut in two. Returns
+  // false where a line's text does not fit the widths.
   bool by_width(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
     std::size_t start = begin;
     for (const std::uint32_t width_end : dialect.field_ends) {
       const std::size_t stop = std::min<std::size_t>(begin + width_end, end);
-      if (stop < end && stop > start && text[stop - 1] != ' ' && text[stop] != ' ' && text[stop] != '-' &&
-          text[stop] != '+') {
+      const auto cut_allowed = [&] {
+        const char before = text[stop - 1];
+        const char after = text[stop];
+        return before == ' ' || after == ' ' || after == '-' || after == '+' || before == '*' || after == '*';
+      };
+      if (stop < end && stop > start && !cut_allowed()) {
         return false;
       }
       const std::size_t field_start = trimmed_start(start, stop);
