@@ -113,7 +113,8 @@ float nearest_binary32(const std::string& plain) {
 
 Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int records) {
   Drawn drawn;
-  drawn.fixed_width = choose(6) == 0;
+  // A fixed-width layout shows in the lines of a table, not in one or two.
+  drawn.fixed_width = choose(6) == 0 && records >= 8;
   const std::string separators[] = {" ", "  ", "\t", ",", ";", ", ", " | "};
   drawn.separator = drawn.fixed_width ? "" : separators[choose(std::size(separators))];
   const bool comma_separated = drawn.separator.find(',') != std::string::npos;

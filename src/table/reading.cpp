@@ -577,8 +577,8 @@ std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& 
 }
 
 // Where each field of a fixed-width table ends, from the line's start: the
-// columns where a field ends on more than half the sample's lines. Fields
-// that touch hide an end on some lines, never on most.
+// columns where a field ends on more than half the sample's lines. Where
+// two Fortran numbers touch, the first ends where a sign follows a digit.
 std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector<std::uint32_t>& starts,
                                         std::size_t lines) {
   constexpr std::size_t WIDEST = 4096;
@@ -593,6 +593,10 @@ std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector
         break;
       }
       at = std::min(content.find_first_of(" \r\n", start), content.size());
+      for (std::size_t k = start + 1; k < at; ++k) {
+        const bool sign = content[k] == '-' || content[k] == '+';
+        ends_at[k] += sign && content[k - 1] >= '0' && content[k - 1] <= '9' ? 1 : 0;
+      }
       ++ends_at[at];
       any = true;
     }
