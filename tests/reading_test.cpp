@@ -31,8 +31,16 @@ const ReadingCase READING_CASES[] = {
     {"thousands_marks_with_a_value_missing",
      "1 1 1 1,234.5 " + VALUES + "\n1 1 2 1,234.5 3 4 5 6 7 8 9 10\n1 1 3 -1,149.0131 " + VALUES + "\n", "",
      "t:2:1: error: 12 fields, not 13", "thousands mark ','"},
+    // The line that lacks a value is the only one with a thousands mark.
+    {"thousands_mark_on_the_line_that_lacks_a_value",
+     "1 1 1 1.5 " + VALUES + "\n1 1 2 1,234.5 3 4 5 6 7 8 9 10\n1 1 3 2.5 " + VALUES + "\n", "",
+     "t:2:1: error: 12 fields, not 13", ""},
     {"thousands_marks", "1 1 1 1,234.5 " + VALUES + "\n1 1 2 -1,149.0131 " + VALUES + "\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 -1149.0131 " + VALUES + "\n", "", "thousands mark ','"},
+    // The mark is the table's: in a number without a point it is still a
+    // thousands mark.
+    {"thousands_mark_in_a_number_without_a_point", "1 1 1 1,234.5 " + VALUES + "\n1 1 2 12,345 " + VALUES + "\n",
+     "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345 " + VALUES + "\n", "", "thousands mark ','"},
     {"narrow_no_break_space_in_numbers",
      "1 1 1 1\xE2\x80\xAF" "234.5 " + VALUES + "\n1 1 2 12\xE2\x80\xAF" "345\xE2\x80\xAF" "678 " + VALUES + "\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345678 " + VALUES + "\n", "", "thousands mark NARROW NO-BREAK SPACE"},
