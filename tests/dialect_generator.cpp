@@ -17,10 +17,17 @@ constexpr std::string_view NARROW_NO_BREAK_SPACE = "\xE2\x80\xAF";
 constexpr std::string_view THIN_SPACE = "\xE2\x80\x89";
 constexpr std::string_view MINUS_SIGN = "\xE2\x88\x92";
 
-enum class Encoding { utf8, utf8_with_mark, utf16_little_endian, utf16_big_endian, utf16_without_mark, windows_1252 };
+enum class Encoding {
+  utf8,
+  utf8_with_mark,
+  utf16_little_endian,
+  utf16_big_endian,
+  utf16_without_mark,
+  windows_1252
+};
 
 struct Drawn {
-  std::string separator;       // between fields, unquoted
+  std::string separator;  // between fields, unquoted
   bool quote_all = false;
   char decimal_mark = '.';
   std::string thousands_mark;  // empty: none
@@ -33,12 +40,12 @@ struct Drawn {
   bool header = false;
   int comments = 0;
   bool footer = false;
-  int block = 0;               // a blank line after every `block` records
+  int block = 0;  // a blank line after every `block` records
   std::string line_end = "\n";
   bool final_line_end = true;
   bool look_alike_minus = false;
   Encoding encoding = Encoding::utf8;
-  int missing_record = -1;     // the record with a missing value, or none
+  int missing_record = -1;  // the record with a missing value, or none
   std::string missing_spelling;
 };
 
@@ -93,8 +100,9 @@ Number number_text(const Drawn& drawn, std::uint32_t mantissa, int exponent, boo
   if (drawn.notation == 3 && !drawn.fixed_width) {
     const std::size_t point = written.find('.');
     const std::string integer = written.substr(0, point);
-    written = (drawn.thousands_mark.empty() ? integer : grouped(integer, drawn.thousands_mark)) +
-              (point == std::string::npos ? "" : std::string(1, drawn.decimal_mark) + written.substr(point + 1));
+    written =
+        (drawn.thousands_mark.empty() ? integer : grouped(integer, drawn.thousands_mark)) +
+        (point == std::string::npos ? "" : std::string(1, drawn.decimal_mark) + written.substr(point + 1));
   } else if (drawn.decimal_mark != '.') {
     written[written.find('.')] = drawn.decimal_mark;
   }
@@ -119,11 +127,16 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
   drawn.separator = drawn.fixed_width ? "" : separators[choose(std::size(separators))];
   const bool comma_separated = drawn.separator.find(',') != std::string::npos;
   drawn.notation = static_cast<int>(choose(4));
-  drawn.decimals = 4 + static_cast<int>(choose(4));  // never three: no decimal part looks like a thousands group
+  drawn.decimals =
+      4 + static_cast<int>(choose(4));  // never three: no decimal part looks like a thousands group
   drawn.large = choose(2) == 0;
   drawn.decimal_mark = !drawn.fixed_width && choose(3) == 0 ? ',' : '.';
   if (drawn.notation == 3 && !drawn.fixed_width && choose(2) == 0) {
-    const std::string marks[] = {",", ".", "'", std::string(NARROW_NO_BREAK_SPACE), std::string(THIN_SPACE),
+    const std::string marks[] = {",",
+                                 ".",
+                                 "'",
+                                 std::string(NARROW_NO_BREAK_SPACE),
+                                 std::string(THIN_SPACE),
                                  std::string(NO_BREAK_SPACE)};
     drawn.thousands_mark = marks[choose(std::size(marks))];
     if (drawn.thousands_mark == std::string(1, drawn.decimal_mark)) {
@@ -136,9 +149,10 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
       (drawn.separator == ";" && drawn.thousands_mark == ";");
   drawn.quote_all = mark_is_separator || (!drawn.fixed_width && choose(5) == 0);
   drawn.labels = drawn.fixed_width ? 0 : static_cast<int>(choose(4) % 3);
-  drawn.wrap = !drawn.fixed_width && drawn.separator.find_first_of(",;|") == std::string::npos && choose(5) == 0
-                   ? 4 + static_cast<int>(choose(3))
-                   : 0;
+  drawn.wrap =
+      !drawn.fixed_width && drawn.separator.find_first_of(",;|") == std::string::npos && choose(5) == 0
+          ? 4 + static_cast<int>(choose(3))
+          : 0;
   drawn.labels = drawn.wrap > 0 ? 0 : drawn.labels;
   drawn.header = choose(2) == 0;
   drawn.comments = static_cast<int>(choose(3));
@@ -156,7 +170,8 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
   }
   if (choose(4) == 0) {
     drawn.missing_record = static_cast<int>(choose(static_cast<std::uint32_t>(records)));
-    const std::string spellings[] = {"nan", "NaN", "1.#QNAN", "-1.#IND", "#N/A", "#DIV/0!", "NA", "*************"};
+    const std::string spellings[] = {"nan",  "NaN",     "1.#QNAN", "-1.#IND",
+                                     "#N/A", "#DIV/0!", "NA",      "*************"};
     drawn.missing_spelling = spellings[choose(std::size(spellings))];
     if (drawn.fixed_width) {
       drawn.missing_spelling = "*************";  // a number too wide for its field
@@ -254,7 +269,9 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
   const auto quoted = [&](const std::string& field) { return drawn.quote_all ? "\"" + field + "\"" : field; };
   const std::string between = drawn.separator;
   if (drawn.header) {
-    std::string header = drawn.labels == 2 ? quoted("") + between : drawn.labels == 1 ? quoted("row") + between : "";
+    std::string header = drawn.labels == 2   ? quoted("") + between
+                         : drawn.labels == 1 ? quoted("row") + between
+                                             : "";
     const char* names[] = {"i", "j", "k", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10"};
     for (int k = 0; k < FIELD_COUNT; ++k) {
       header += (k == 0 ? "" : drawn.fixed_width ? " " : between) + quoted(names[k]);

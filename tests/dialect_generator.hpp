@@ -18,7 +18,7 @@ namespace garvo_test {
 
 struct DialectTable {
   std::string bytes;
-  std::vector<ValueRecord> values;  // each record's ten values, as written
+  std::vector<ValueRecord> values;   // each record's ten values, as written
   std::optional<long> missing_line;  // the first line that holds a missing value
   std::string dialect;               // what was drawn, for a failure's message
 };

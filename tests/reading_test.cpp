@@ -39,12 +39,21 @@ const ReadingCase READING_CASES[] = {
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 -1149.0131 " + VALUES + "\n", "", "thousands mark ','"},
     // The mark is the table's: in a number without a point it is still a
     // thousands mark.
-    {"thousands_mark_in_a_number_without_a_point", "1 1 1 1,234.5 " + VALUES + "\n1 1 2 12,345 " + VALUES + "\n",
+    {"thousands_mark_in_a_number_without_a_point",
+     "1 1 1 1,234.5 " + VALUES + "\n1 1 2 12,345 " + VALUES + "\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345 " + VALUES + "\n", "", "thousands mark ','"},
     {"narrow_no_break_space_in_numbers",
-     "1 1 1 1\xE2\x80\xAF" "234.5 " + VALUES + "\n1 1 2 12\xE2\x80\xAF" "345\xE2\x80\xAF" "678 " + VALUES + "\n",
-     "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345678 " + VALUES + "\n", "", "thousands mark NARROW NO-BREAK SPACE"},
-    {"quoted_csv_field_with_a_comma", "1,1,1,\"1,234.5\"," + COMMA_VALUES + "\r\n1,1,2,\"-3,000.25\"," + COMMA_VALUES + "\r\n",
+     "1 1 1 1\xE2\x80\xAF"
+     "234.5 " +
+         VALUES +
+         "\n1 1 2 12\xE2\x80\xAF"
+         "345\xE2\x80\xAF"
+         "678 " +
+         VALUES + "\n",
+     "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345678 " + VALUES + "\n", "",
+     "thousands mark NARROW NO-BREAK SPACE"},
+    {"quoted_csv_field_with_a_comma",
+     "1,1,1,\"1,234.5\"," + COMMA_VALUES + "\r\n1,1,2,\"-3,000.25\"," + COMMA_VALUES + "\r\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 -3000.25 " + VALUES + "\n", "", "comma-separated, quoted"},
     {"data_frame_index_with_an_empty_header_name",
      ",i,j,k,a,b,c,d,e,f,g,h,l,m\n0,1,1,1,1.5," + COMMA_VALUES + "\n1,1,1,2,2.5," + COMMA_VALUES + "\n",
@@ -52,7 +61,8 @@ const ReadingCase READING_CASES[] = {
     {"quoted_row_names", "\"r1\" 1 1 1 1.5 " + VALUES + "\n\"r2\" 1 1 2 2.5 " + VALUES + "\n",
      "  1 1 1 1.5 " + VALUES + "\n  1 1 2 2.5 " + VALUES + "\n", "", "row labels in column 1"},
     {"records_wrapped_over_three_lines",
-     " 1 1 1 0.15E+00 0.25E+00\n 3.0 4.0 5.0 6.0 7.0\n 8.0 9.0 10.0\n 1 1 2 0.35E+00 0.45E+00\n 3.0 4.0 5.0 6.0 7.0\n"
+     " 1 1 1 0.15E+00 0.25E+00\n 3.0 4.0 5.0 6.0 7.0\n 8.0 9.0 10.0\n 1 1 2 0.35E+00 0.45E+00\n 3.0 4.0 5.0 "
+     "6.0 7.0\n"
      " 8.0 9.0 10.0\n",
      "  1 1 1 0.15E+00 0.25E+00 3.0 4.0 5.0 6.0 7.0 8.0 9.0 10.0\n"
      "  1 1 2 0.35E+00 0.45E+00 3.0 4.0 5.0 6.0 7.0 8.0 9.0 10.0\n",
@@ -75,7 +85,8 @@ const ReadingCase READING_CASES[] = {
      "t:2:7: error: field 4 \"1.#QNAN0E+000\" is not a number (NaN): a missing value", ""},
     {"old_c_library_indefinite", "1 1 1 1.5 " + VALUES + "\n1 1 2 -1.#IND00 " + VALUES + "\n", "",
      "t:2:7: error: field 4 \"-1.#IND00\" is not a number (NaN)", ""},
-    {"old_c_library_infinity", "1 1 1 1.#INF00E+000 " + VALUES + "\n", "  1 1 1 1e39 " + VALUES + "\n", "", ""},
+    {"old_c_library_infinity", "1 1 1 1.#INF00E+000 " + VALUES + "\n", "  1 1 1 1e39 " + VALUES + "\n", "",
+     ""},
     {"spreadsheet_error_cells", "1,1,1,1.5," + COMMA_VALUES + "\n1,1,2,#N/A,#DIV/0!,3,4,5,6,7,8,9,10\n", "",
      "t:2:7: error: field 4 \"#N/A\" is a spreadsheet's error cell: a missing value", ""},
     {"fortran_asterisks", "1 1 1 1.5 " + VALUES + "\n1 1 2 ********** " + VALUES + "\n", "",
@@ -86,14 +97,34 @@ const ReadingCase READING_CASES[] = {
      "t: error: a gzip-compressed file, not a text table: the table inside it is not read [not-a-table]", ""},
     {"footer_and_a_fourteenth_column",
      "1 1 1 1.5 " + VALUES + " ok\n1 1 2 2.5 " + VALUES + " flag\nTotal: 2 records\n",
-     "  1 1 1 1.5 " + VALUES + "\n  1 1 2 2.5 " + VALUES + "\n", "", "1 column after the 13th, decimal point '.', a footer line"},
+     "  1 1 1 1.5 " + VALUES + "\n  1 1 2 2.5 " + VALUES + "\n", "",
+     "1 column after the 13th, decimal point '.', a footer line"},
     {"blank_line_blocks_and_no_final_line_feed",
      "1 1 1 1.5 " + VALUES + "\n\n\n1 1 2 2.5 " + VALUES + "\n\n1 1 3 3.5 " + VALUES,
      "  1 1 1 1.5 " + VALUES + "\n  1 1 2 2.5 " + VALUES + "\n  1 1 3 3.5 " + VALUES + "\n", "", ""},
-    {"utf16_with_its_mark", std::string("\xFF\xFE" "1\0 \0" "1\0 \0" "1\0 \0" "1\0 \0" "2\0 \0" "3\0 \0" "4\0 \0"
-                                        "5\0 \0" "6\0 \0" "7\0 \0" "8\0 \0" "9\0 \0" "1\0" "0\0\n\0", 56),
+    {"utf16_with_its_mark",
+     std::string("\xFF\xFE"
+                 "1\0 \0"
+                 "1\0 \0"
+                 "1\0 \0"
+                 "1\0 \0"
+                 "2\0 \0"
+                 "3\0 \0"
+                 "4\0 \0"
+                 "5\0 \0"
+                 "6\0 \0"
+                 "7\0 \0"
+                 "8\0 \0"
+                 "9\0 \0"
+                 "1\0"
+                 "0\0\n\0",
+                 56),
      "  1 1 1 1 2 3 4 5 6 7 8 9 10\n", "", "UTF-16 little-endian"},
-    {"windows_code_page_no_break_space", "1\xA0" "1 1 1 " + VALUES + "\n", "  1 1 1 1 " + VALUES + "\n", "", "Windows-1252"},
+    {"windows_code_page_no_break_space",
+     "1\xA0"
+     "1 1 1 " +
+         VALUES + "\n",
+     "  1 1 1 1 " + VALUES + "\n", "", "Windows-1252"},
     {"decimal_commas_and_semicolons", "1;1;1;1,5;" + std::string("2;3;4;5;6;7;8;9;10") + "\n",
      "  1 1 1 1.5 " + VALUES + "\n", "", "semicolon-separated, decimal comma ','"},
 };

@@ -3,10 +3,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "programs/command_line.hpp"
-#include "table/diagnostics.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/value_file.hpp"
+#include "programs/command_line.hpp"
+#include "table/diagnostics.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <map>
 
-#include "table/diagnostics.hpp"
-#include "table/reading_parts.hpp"
 #include "convert/table_input.hpp"
 #include "dump/value_dump.hpp"
+#include "table/diagnostics.hpp"
+#include "table/reading_parts.hpp"
 
 namespace {
 
@@ -43,9 +43,14 @@ std::size_t space_length(std::string_view text, std::size_t at, std::string_view
   return 0;
 }
 
+// Fields of a line that are parted at most: a line of more is no record
+// line whatever they hold, and is not parted further.
+constexpr std::size_t MOST_FIELDS = 1024;
+
 struct Splitter {
   std::string_view text;
   const Dialect& dialect;
+  bool more_fields = false;  // the last line split had more than MOST_FIELDS
 
   std::size_t space_at(std::size_t at, std::size_t end) const {
     return at < end ? space_length(text, at, dialect.thousands_mark) : 0;
@@ -81,7 +86,8 @@ struct Splitter {
 
   // A field from `start` to `end`, its quotes taken off where it has them.
   void add(std::size_t start, std::size_t end, std::vector<Field>& fields) const {
-    if (end - start >= 2 && text[start] == '"' && text[end - 1] == '"' && closing_quote(start, end) == end - 1) {
+    if (end - start >= 2 && text[start] == '"' && text[end - 1] == '"' &&
+        closing_quote(start, end) == end - 1) {
       fields.push_back({static_cast<std::uint32_t>(start + 1), static_cast<std::uint32_t>(end - 1), true});
     } else {
       fields.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), false});
@@ -95,7 +101,9 @@ struct Splitter {
     if (text[at] != ',') {
       return false;
     }
-    const auto digit = [&](std::size_t k) { return k >= begin && k < end && text[k] >= '0' && text[k] <= '9'; };
+    const auto digit = [&](std::size_t k) {
+      return k >= begin && k < end && text[k] >= '0' && text[k] <= '9';
+    };
     std::size_t before = 0;
     while (before < 4 && digit(at - 1 - before)) {
       ++before;
@@ -107,10 +115,14 @@ struct Splitter {
     return !(before >= 1 && before <= 3 && after == 3);
   }
 
-  void by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+  void by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields) {
     const bool commas = dialect.separator == Separator::white_space_and_commas;
     bool comma_in_run = false;
     for (std::size_t at = begin; at < end;) {
+      if (fields.size() >= MOST_FIELDS) {
+        more_fields = true;
+        return;
+      }
       if (const std::size_t length = space_at(at, end)) {
         at += length;
         continue;
@@ -136,9 +148,13 @@ struct Splitter {
     }
   }
 
-  void by_character(char separator, std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+  void by_character(char separator, std::size_t begin, std::size_t end, std::vector<Field>& fields) {
     std::size_t at = begin;
     while (true) {
+      if (fields.size() >= MOST_FIELDS) {
+        more_fields = true;
+        return;
+      }
       const std::size_t start = trimmed_start(at, end);
       std::size_t stop = start;
       if (stop < end && text[stop] == '"') {
@@ -160,9 +176,12 @@ struct Splitter {
   // the next begins, or beside the asterisks Fortran fills a field with
   // when a number is too wide for it: no number is cut in two. Returns
   // false where a line's text does not fit the widths.
-  bool by_width(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+  bool by_width(std::size_t begin, std::size_t end, std::vector<Field>& fields) {
     std::size_t start = begin;
     for (const std::uint32_t width_end : dialect.field_ends) {
+      if (start >= end) {
+        break;
+      }
       const std::size_t stop = std::min<std::size_t>(begin + width_end, end);
       const auto cut_allowed = [&] {
         const char before = text[stop - 1];
@@ -187,8 +206,9 @@ struct Splitter {
     return true;
   }
 
-  bool split(std::size_t begin, std::size_t end, std::vector<Field>& fields) const {
+  bool split(std::size_t begin, std::size_t end, std::vector<Field>& fields) {
     fields.clear();
+    more_fields = false;
     if (!dialect.field_ends.empty()) {
       return by_width(begin, end, fields);
     }
@@ -256,9 +276,7 @@ struct Score {
   bool ties(const Score& other) const { return !(*this < other) && !(other < *this); }
 };
 
-void mix(std::uint64_t& hash, std::uint64_t value) {
-  hash = (hash ^ value) * 1099511628211ULL;
-}
+void mix(std::uint64_t& hash, std::uint64_t value) { hash = (hash ^ value) * 1099511628211ULL; }
 
 // One pass of a dialect over the first `line_count` lines. With `reading`,
 // its records, problems and counts are kept there.
@@ -266,7 +284,11 @@ class Pass {
  public:
   Pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
        TableReading* reading)
-      : text_(text), line_starts_(line_starts), dialect_(dialect), reading_(reading), splitter_{text, dialect} {}
+      : text_(text),
+        line_starts_(line_starts),
+        dialect_(dialect),
+        reading_(reading),
+        splitter_{text, dialect} {}
 
   Score run(std::size_t line_count) {
     for (std::uint32_t line = 1; line <= line_count; ++line) {
@@ -303,18 +325,22 @@ class Pass {
     }
   }
 
-  std::string_view field_text(const Field& field) const { return text_.substr(field.start, field.end - field.start); }
+  std::string_view field_text(const Field& field) const {
+    return text_.substr(field.start, field.end - field.start);
+  }
 
   // Each field read once; its value where the record needs it: every value
   // for the reading, the index fields alone for a score.
   void read_cells(std::uint32_t line, std::size_t first_field) {
     cells_.clear();
     for (std::size_t k = 0; k < fields_.size(); ++k) {
-      const bool wanted = reading_ != nullptr || dialect_.wrapped ||
-                          (k >= first_field && k < first_field + LEADING_FIELD_COUNT);
-      const FieldReading read =
-          read_field(field_text(fields_[k]), dialect_.decimal_mark, dialect_.thousands_mark, wanted ? &plain_ : nullptr);
-      const float value = wanted && read.kind == FieldKind::number ? read_as_written(plain_).value_or(0.0F) : 0.0F;
+      const bool index_field = k >= first_field && k < first_field + LEADING_FIELD_COUNT &&
+                               (!dialect_.wrapped || pending_.empty());
+      const bool wanted = reading_ != nullptr || index_field;
+      const FieldReading read = read_field(field_text(fields_[k]), dialect_.decimal_mark,
+                                           dialect_.thousands_mark, wanted ? &plain_ : nullptr);
+      const float value =
+          wanted && read.kind == FieldKind::number ? read_as_written(plain_).value_or(0.0F) : 0.0F;
       cells_.push_back({fields_[k], read, value, line});
     }
   }
@@ -329,21 +355,23 @@ class Pass {
     }
     const auto numbers = std::count_if(cells_.begin(), cells_.end(),
                                        [](const Cell& cell) { return cell.read.kind != FieldKind::other; });
-    return static_cast<std::size_t>(numbers) * 2 < cells_.size() && pieces_starting_a_number(line) * 2 < FIELD_COUNT;
+    return static_cast<std::size_t>(numbers) * 2 < cells_.size() &&
+           pieces_starting_a_number(line) * 2 < FIELD_COUNT;
   }
 
   void record_ends_early() {
     const Cell& first = pending_.front();
     score_.problems += pending_.back().line - first.line + 1;
     problem(ReadingProblemKind::field_count, first.line, first.field.start, 1,
-            "a record that goes on over lines ends after " + counted(pending_.size(), "field", "fields") + ", not " +
-                std::to_string(FIELD_COUNT));
+            "a record that goes on over lines ends after " + counted(pending_.size(), "field", "fields") +
+                ", not " + std::to_string(FIELD_COUNT));
     pending_.clear();
   }
 
   void count_look_alike_spaces(std::string_view content) {
     for (std::size_t at = 0; at < content.size(); ++at) {
-      if (static_cast<unsigned char>(content[at]) >= 0x80 && space_length(content, at, dialect_.thousands_mark) > 1) {
+      if (static_cast<unsigned char>(content[at]) >= 0x80 &&
+          space_length(content, at, dialect_.thousands_mark) > 1) {
         ++reading_->counts.look_alike_spaces;
       }
     }
@@ -364,10 +392,12 @@ class Pass {
       const std::string_view content = line_text(text_line);
       const std::size_t first = content.find_first_not_of(" \t");
       ++score_.problems;
-      problem(ReadingProblemKind::text_line, text_line,
-              line_starts_[text_line - 1] + (first == std::string_view::npos ? 0 : first), 1,
-              std::string(is_comment_line(content) ? "a comment line" : "a header line (no field is a number)") +
-                  " below the first record: --fix drops such lines only above the first record and after the last");
+      problem(
+          ReadingProblemKind::text_line, text_line,
+          line_starts_[text_line - 1] + (first == std::string_view::npos ? 0 : first), 1,
+          std::string(is_comment_line(content) ? "a comment line" : "a header line (no field is a number)") +
+              " below the first record: --fix drops such lines only above the first record and after the "
+              "last");
     }
     text_lines_after_.clear();
   }
@@ -435,7 +465,18 @@ class Pass {
       ++score_.field_counts[static_cast<int>(count)];
     }
     if (dialect_.wrapped) {
-      pending_.insert(pending_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first_field), cells_.end());
+      // A record that goes on over lines starts with its index fields on
+      // one line, as Fortran's list-directed output writes it.
+      if (pending_.empty() && count < LEADING_FIELD_COUNT) {
+        ++score_.problems;
+        problem(
+            ReadingProblemKind::field_count, line, fields_[first_field].start, 1,
+            counted(count, "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
+                " (three index fields and ten values), nor the start of a record that goes on over lines");
+        return;
+      }
+      pending_.insert(pending_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first_field),
+                      cells_.end());
       if (pending_.size() < FIELD_COUNT) {
         return;
       }
@@ -443,8 +484,8 @@ class Pass {
         const Cell& extra = pending_[FIELD_COUNT];
         score_.problems += pending_.back().line - pending_.front().line + 1;
         problem(ReadingProblemKind::field_count, extra.line, extra.field.start, end - extra.field.start,
-                "a record that goes on over lines has " + counted(pending_.size(), "field", "fields") + ", not " +
-                    std::to_string(FIELD_COUNT));
+                "a record that goes on over lines has " + counted(pending_.size(), "field", "fields") +
+                    ", not " + std::to_string(FIELD_COUNT));
         pending_.clear();
         return;
       }
@@ -458,7 +499,9 @@ class Pass {
           too_many ? fields_[first_field + static_cast<std::size_t>(dialect_.columns)] : fields_[first_field];
       ++score_.problems;
       problem(ReadingProblemKind::field_count, line, at.start, too_many ? end - at.start : 1,
-              counted(count, "field", "fields") + ", not " + std::to_string(dialect_.columns) +
+              (splitter_.more_fields ? "more than " + counted(count, "field", "fields")
+                                     : counted(count, "field", "fields")) +
+                  ", not " + std::to_string(dialect_.columns) +
                   (dialect_.columns == FIELD_COUNT ? " (three index fields and ten values)"
                                                    : " as on the table's other lines"));
       return;
@@ -496,7 +539,8 @@ class Pass {
         continue;
       }
       if (k < LEADING_FIELD_COUNT) {
-        index_known = index_known && cell.value >= 1 && cell.value <= 64 && cell.value == std::floor(cell.value);
+        index_known =
+            index_known && cell.value >= 1 && cell.value <= 64 && cell.value == std::floor(cell.value);
         index[k] = index_known ? static_cast<int>(cell.value) : 0;
       }
       if (reading_ != nullptr) {
@@ -530,11 +574,13 @@ class Pass {
   void missing_value(const Cell& cell, std::size_t k) {
     const std::string_view written = field_text(cell.field);
     if (cell.read.missing == Missing::empty) {
-      problem(ReadingProblemKind::empty_field, cell.line, cell.field.start, 1, "field " + std::to_string(k + 1) + " is empty");
+      problem(ReadingProblemKind::empty_field, cell.line, cell.field.start, 1,
+              "field " + std::to_string(k + 1) + " is empty");
     } else {
       problem(ReadingProblemKind::missing_value, cell.line, cell.field.start, written.size(),
               "field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
-                  std::string(missing_name(cell.read.missing)) + ": a missing value, which the value file cannot hold");
+                  std::string(missing_name(cell.read.missing)) +
+                  ": a missing value, which the value file cannot hold");
     }
   }
 
@@ -554,6 +600,7 @@ class Pass {
 
 std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& counts) {
   std::vector<std::uint32_t> starts{0};
+  starts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
   // The next line feed is looked for once, however many lone carriage
   // returns stand before it.
   std::size_t line_feed = 0;
@@ -562,7 +609,8 @@ std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& 
       const auto* found = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
       line_feed = found == nullptr ? text.size() : static_cast<std::size_t>(found - text.data());
     }
-    const auto* carriage_return = static_cast<const char*>(std::memchr(text.data() + at, '\r', line_feed - at));
+    const auto* carriage_return =
+        static_cast<const char*>(std::memchr(text.data() + at, '\r', line_feed - at));
     if (carriage_return != nullptr) {
       const auto cr = static_cast<std::size_t>(carriage_return - text.data());
       const bool crlf = cr + 1 == line_feed && line_feed < text.size();
@@ -585,7 +633,8 @@ std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector
   std::vector<std::uint32_t> ends_at(WIDEST + 1, 0);
   std::uint32_t lines_with_fields = 0;
   for (std::size_t line = 0; line < lines; ++line) {
-    const std::string_view content = text.substr(starts[line], std::min<std::size_t>(starts[line + 1] - starts[line], WIDEST));
+    const std::string_view content =
+        text.substr(starts[line], std::min<std::size_t>(starts[line + 1] - starts[line], WIDEST));
     bool any = false;
     for (std::size_t at = 0; at < content.size();) {
       const std::size_t start = content.find_first_not_of(" \r\n", at);
@@ -653,18 +702,15 @@ std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::
   for (const Separator separator : separators) {
     for (const auto& [decimal, thousands] : marks) {
       for (const bool labels : {false, true}) {
-        for (const bool wrapped : {false, true}) {
-          Dialect dialect;
-          dialect.separator = separator;
-          dialect.decimal_mark = decimal;
-          dialect.thousands_mark = thousands;
-          dialect.row_labels = labels;
-          dialect.wrapped = wrapped;
+        Dialect dialect;
+        dialect.separator = separator;
+        dialect.decimal_mark = decimal;
+        dialect.thousands_mark = thousands;
+        dialect.row_labels = labels;
+        dialects.push_back(dialect);
+        if (!fixed.empty() && separator == Separator::white_space) {
+          dialect.field_ends = fixed;
           dialects.push_back(dialect);
-          if (!fixed.empty() && separator == Separator::white_space) {
-            dialect.field_ends = fixed;
-            dialects.push_back(dialect);
-          }
         }
       }
     }
@@ -676,8 +722,8 @@ std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::
 // table alike, the plainer is told.
 // Each column dropped counts as one.
 int features(const Dialect& dialect) {
-  return (dialect.decimal_mark != '.') + !dialect.thousands_mark.empty() + dialect.row_labels + dialect.wrapped +
-         !dialect.field_ends.empty() + (dialect.columns - FIELD_COUNT) +
+  return (dialect.decimal_mark != '.') + !dialect.thousands_mark.empty() + dialect.row_labels +
+         dialect.wrapped + !dialect.field_ends.empty() + (dialect.columns - FIELD_COUNT) +
          (dialect.separator == Separator::white_space_and_commas);
 }
 
@@ -708,9 +754,10 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
   if (!dialect.field_ends.empty()) {
     words.emplace_back("fixed-width fields");
   } else {
-    constexpr std::string_view SEPARATORS[] = {"white-space-separated", "white space and commas between fields",
-                                               "comma-separated",       "semicolon-separated",
-                                               "tab-separated",         "separated by '|'"};
+    constexpr std::string_view SEPARATORS[] = {
+        "white-space-separated", "white space and commas between fields",
+        "comma-separated",       "semicolon-separated",
+        "tab-separated",         "separated by '|'"};
     words.emplace_back(SEPARATORS[static_cast<int>(dialect.separator)]);
   }
   if (with_counts && counts.quoted_fields > 0) {
@@ -758,12 +805,55 @@ std::string_view reading_line(const TableReading& reading, std::uint32_t line) {
   return std::string_view(reading.text).substr(begin, end - begin);
 }
 
+namespace {
+
+// How many bytes of the table a character of the text came from.
+std::size_t original_length(Encoding encoding, std::string_view character) {
+  if (encoding == Encoding::windows_1252) {
+    return 1;
+  }
+  return character.size() == 4 ? 4 : 2;  // UTF-16: a surrogate pair, or one unit
+}
+
+std::size_t character_length(std::string_view text, std::size_t at) {
+  char32_t code_point = 0;
+  const std::size_t length = utf8_character(text.substr(at), code_point);
+  return length == 0 ? 1 : length;
+}
+
+// Where each line starts in the table's bytes, for a text decoded from them.
+std::vector<std::uint32_t> line_origins_of(const std::string& text, const std::vector<std::uint32_t>& starts,
+                                           Encoding encoding, std::size_t mark_length) {
+  std::vector<std::uint32_t> origins;
+  origins.reserve(starts.size());
+  std::size_t origin = mark_length;
+  std::size_t at = 0;
+  for (const std::uint32_t start : starts) {
+    for (; at < start && at < text.size();) {
+      const std::size_t length = character_length(text, at);
+      origin += original_length(encoding, std::string_view(text).substr(at, length));
+      at += length;
+    }
+    origins.push_back(static_cast<std::uint32_t>(origin));
+  }
+  return origins;
+}
+
+}  // namespace
+
 std::size_t original_offset(const TableReading& reading, std::size_t offset) {
-  if (reading.original_offsets.empty()) {
+  if (reading.line_origins.empty()) {
     return offset + reading.mark_length;
   }
-  return offset < reading.original_offsets.size() ? reading.original_offsets[offset]
-                                                  : reading.original_offsets.back() + 1;
+  const auto line = std::upper_bound(reading.line_starts.begin(), reading.line_starts.end(), offset) - 1;
+  const auto index = static_cast<std::size_t>(line - reading.line_starts.begin());
+  std::size_t origin = reading.line_origins[index];
+  for (std::size_t at = *line; at < offset && at < reading.text.size();) {
+    const std::size_t length = character_length(reading.text, at);
+    origin += original_length(reading.dialect.encoding, std::string_view(reading.text).substr(at, length));
+    at += length;
+  }
+  return origin;
 }
 
 std::string plain_number_text(const TableReading& reading, const ReadNumber& number) {
@@ -781,33 +871,45 @@ TableReading read_table(std::string_view bytes) {
   }
   DecodedText decoded = decode_table(bytes);
   if (!decoded.not_a_table.empty()) {
-    reading.problems.push_back({ReadingProblemKind::not_a_table, 0, 0, 1,
-                                std::string(decoded.not_a_table) + ", not a text table: the table inside it is not read"});
+    reading.problems.push_back(
+        {ReadingProblemKind::not_a_table, 0, 0, 1,
+         std::string(decoded.not_a_table) + ", not a text table: the table inside it is not read"});
     ++reading.problem_counts[static_cast<std::size_t>(ReadingProblemKind::not_a_table)];
     return reading;
   }
   reading.text = std::move(decoded.text);
-  reading.original_offsets = std::move(decoded.original_offsets);
   reading.mark_length = decoded.mark_length;
   reading.line_starts = line_starts_of(reading.text, reading.counts);
+  if (decoded.encoding != Encoding::utf8 && decoded.encoding != Encoding::utf8_with_mark) {
+    reading.line_origins =
+        line_origins_of(reading.text, reading.line_starts, decoded.encoding, decoded.mark_length);
+  }
   const std::size_t lines = reading.line_starts.size() - 1;
   const std::size_t sample_lines = std::min(lines, SAMPLE_LINES);
   const std::string_view sample = std::string_view(reading.text).substr(0, reading.line_starts[sample_lines]);
 
   // Each candidate on the sample, and with the column count its record lines
   // most often have where that is more than 13.
-  std::vector<Dialect> dialects = candidates(sample, fixed_widths(reading.text, reading.line_starts, sample_lines));
+  std::vector<Dialect> dialects =
+      candidates(sample, fixed_widths(reading.text, reading.line_starts, sample_lines));
   std::vector<std::pair<Score, std::size_t>> scores;
   for (std::size_t k = 0; k < dialects.size(); ++k) {
     Score score = Pass(reading.text, reading.line_starts, dialects[k], nullptr).run(sample_lines);
     const auto most = std::max_element(score.field_counts.begin(), score.field_counts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
     if (most != score.field_counts.end() && most->first > FIELD_COUNT && !dialects[k].wrapped &&
-        dialects[k].columns == FIELD_COUNT &&
-        most->second > score.records) {
+        dialects[k].columns == FIELD_COUNT && most->second > score.records) {
       Dialect wider = dialects[k];
       wider.columns = most->first;
       dialects.push_back(wider);
+    }
+    // Lines of fewer fields than a record: the records may go on over
+    // lines. A wrapped record starts with its index fields, not a label.
+    if (!score.field_counts.empty() && score.field_counts.begin()->first < FIELD_COUNT &&
+        !dialects[k].wrapped && !dialects[k].row_labels && dialects[k].columns == FIELD_COUNT) {
+      Dialect wrapped = dialects[k];
+      wrapped.wrapped = true;
+      dialects.push_back(wrapped);
     }
     scores.emplace_back(std::move(score), k);
   }
@@ -815,9 +917,12 @@ TableReading read_table(std::string_view bytes) {
   const Score best_sample = std::max_element(scores.begin(), scores.end())->first;
   std::vector<std::pair<Score, std::size_t>> confirmed;
   for (const auto& [score, k] : scores) {
-    if (score.ties(best_sample)) {
-      confirmed.emplace_back(lines == sample_lines ? score
-                                                   : Pass(reading.text, reading.line_starts, dialects[k], nullptr).run(lines),
+    // Where no reading finds a record in the sample, the first stands for
+    // all: bytes that are no table are read once, not once a reading.
+    if (score.ties(best_sample) && (best_sample.records > 0 || confirmed.empty())) {
+      confirmed.emplace_back(lines == sample_lines
+                                 ? score
+                                 : Pass(reading.text, reading.line_starts, dialects[k], nullptr).run(lines),
                              k);
     }
   }
@@ -828,18 +933,20 @@ TableReading read_table(std::string_view bytes) {
       top.push_back(k);
     }
   }
-  std::stable_sort(top.begin(), top.end(),
-                   [&](std::size_t a, std::size_t b) { return features(dialects[a]) < features(dialects[b]); });
+  std::stable_sort(top.begin(), top.end(), [&](std::size_t a, std::size_t b) {
+    return features(dialects[a]) < features(dialects[b]);
+  });
   Dialect chosen = dialects[top.front()];
   chosen.encoding = decoded.encoding;
   reading.dialect = chosen;
-  reading.records.reserve(lines);
+  reading.records.reserve(static_cast<std::size_t>(best.records));
   Pass(reading.text, reading.line_starts, reading.dialect, &reading).run(lines);
 
   // Another reading as good that gives other values: the table does not say
   // which is meant.
   const auto score_of = [&](std::size_t k) {
-    return std::find_if(confirmed.begin(), confirmed.end(), [&](const auto& entry) { return entry.second == k; })
+    return std::find_if(confirmed.begin(), confirmed.end(),
+                        [&](const auto& entry) { return entry.second == k; })
         ->first.spans;
   };
   // A plainer reading that fits as well is the one meant.
@@ -854,20 +961,23 @@ TableReading read_table(std::string_view bytes) {
       alternative.dialect = theirs;
       Pass(reading.text, reading.line_starts, alternative.dialect, &alternative).run(lines);
       const auto differs = [](const ReadNumber& a, const ReadNumber& b) {
-        return a.missing != b.missing || std::bit_cast<std::uint32_t>(a.value) != std::bit_cast<std::uint32_t>(b.value);
+        return a.missing != b.missing ||
+               std::bit_cast<std::uint32_t>(a.value) != std::bit_cast<std::uint32_t>(b.value);
       };
-      for (std::size_t record = 0; record < std::min(reading.records.size(), alternative.records.size()); ++record) {
+      for (std::size_t record = 0; record < std::min(reading.records.size(), alternative.records.size());
+           ++record) {
         for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
           const ReadNumber& mine = reading.records[record][k];
           const ReadNumber& theirs = alternative.records[record][k];
           if (differs(mine, theirs)) {
             const std::string_view written = std::string_view(reading.text).substr(mine.start, mine.length);
-            reading.problems.push_back(
-                {ReadingProblemKind::ambiguous, mine.line, mine.start, mine.length,
-                 "the table reads two ways: as " + dialect_words(reading.dialect, reading.counts, false) +
-                     " (field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
-                     value_text(mine) + "), or as " + dialect_words(alternative.dialect, alternative.counts, false) +
-                     " (it is " + value_text(theirs) + ")"});
+            reading.problems.push_back({ReadingProblemKind::ambiguous, mine.line, mine.start, mine.length,
+                                        "the table reads two ways: as " +
+                                            dialect_words(reading.dialect, reading.counts, false) +
+                                            " (field " + std::to_string(k + 1) + " " + shown_start(written) +
+                                            " is " + value_text(mine) + "), or as " +
+                                            dialect_words(alternative.dialect, alternative.counts, false) +
+                                            " (it is " + value_text(theirs) + ")"});
             ++reading.problem_counts[static_cast<std::size_t>(ReadingProblemKind::ambiguous)];
             record = reading.records.size();
             other = top.size();

@@ -21,7 +21,13 @@
 // value, or nothing when the text is no such number.
 std::optional<float> read_as_written(std::string_view text);
 
-enum class Encoding : std::uint8_t { utf8, utf8_with_mark, utf16_little_endian, utf16_big_endian, windows_1252 };
+enum class Encoding : std::uint8_t {
+  utf8,
+  utf8_with_mark,
+  utf16_little_endian,
+  utf16_big_endian,
+  windows_1252
+};
 
 // How fields are parted: runs of white space (look-alike spaces too); white
 // space and commas that stand beside white space or at a line's ends; or one
@@ -32,10 +38,10 @@ struct Dialect {
   Encoding encoding = Encoding::utf8;
   Separator separator = Separator::white_space;
   char decimal_mark = '.';
-  std::string_view thousands_mark;  // empty: none; else its UTF-8 text
-  bool row_labels = false;          // the first field of each record line is a label
-  bool wrapped = false;             // a record goes on over lines until it has its fields
-  int columns = FIELD_COUNT;        // fields a record line holds; those after the 13th are dropped
+  std::string_view thousands_mark;        // empty: none; else its UTF-8 text
+  bool row_labels = false;                // the first field of each record line is a label
+  bool wrapped = false;                   // a record goes on over lines until it has its fields
+  int columns = FIELD_COUNT;              // fields a record line holds; those after the 13th are dropped
   std::vector<std::uint32_t> field_ends;  // fixed-width fields: where each ends, from the line's start
 };
 
@@ -78,7 +84,7 @@ enum class ReadingProblemKind : std::uint8_t {
 
 struct ReadingProblem {
   ReadingProblemKind kind;
-  std::uint32_t line = 0;  // 0: the table as a whole
+  std::uint32_t line = 0;   // 0: the table as a whole
   std::uint32_t start = 0;  // in the reading's text
   std::uint32_t length = 1;
   std::string message;
@@ -105,11 +111,11 @@ struct ReadingCounts {
 };
 
 struct TableReading {
-  std::string text;  // the table's characters in UTF-8, its encoding undone
-  // Where the text's bytes came from in the table: empty where they are the
-  // table's own bytes after a mark of `mark_length` bytes.
-  std::vector<std::uint32_t> original_offsets;
-  std::size_t mark_length = 0;
+  std::string text;             // the table's characters in UTF-8, its encoding undone
+  std::size_t mark_length = 0;  // of the byte-order mark before the text
+  // Where each line starts in the table's bytes, where its encoding was
+  // undone; empty where the text is the table's own bytes after the mark.
+  std::vector<std::uint32_t> line_origins;
   std::vector<std::uint32_t> line_starts;  // of each line in `text`, and its end
   Dialect dialect;
   std::string description;  // "read as: ..."

@@ -17,7 +17,10 @@ struct Signature {
 constexpr Signature SIGNATURES[] = {
     {"\x1F\x8B", "a gzip-compressed file"},
     {"BZh", "a bzip2-compressed file"},
-    {std::string_view("\xFD" "7zXZ\0", 6), "an xz-compressed file"},
+    {std::string_view("\xFD"
+                      "7zXZ\0",
+                      6),
+     "an xz-compressed file"},
     {"\x28\xB5\x2F\xFD", "a zstd-compressed file"},
     {"PK\x03\x04", "a zip archive"},
     {"7z\xBC\xAF\x27\x1C", "a 7z archive"},
@@ -52,11 +55,7 @@ void append_utf8(std::string& text, char32_t c) {
   }
 }
 
-// Each character appended, with the offset in the table it came from.
-void append(DecodedText& decoded, char32_t c, std::size_t origin) {
-  append_utf8(decoded.text, c);
-  decoded.original_offsets.resize(decoded.text.size(), static_cast<std::uint32_t>(origin));
-}
+void append(DecodedText& decoded, char32_t c) { append_utf8(decoded.text, c); }
 
 // Windows-1252's characters at 0x80 to 0x9F; its other bytes are Latin-1's.
 constexpr std::array<char16_t, 32> WINDOWS_1252_HIGH = {
@@ -91,12 +90,12 @@ void decode_utf16(std::string_view bytes, std::size_t start, bool little_endian,
     if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
       const char32_t low = unit_at(at + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        append(decoded, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), at);
+        append(decoded, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
         at += 2;
         continue;
       }
     }
-    append(decoded, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c, at);
+    append(decoded, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
   }
 }
 
@@ -124,7 +123,7 @@ std::optional<bool> utf16_without_mark(std::string_view bytes) {
 }
 
 // Control characters other than white space and the end-of-file mark, in
-// more than a tenth of the first characters: no text a person wrote.
+// more than a twentieth of the first characters: no text a person wrote.
 bool looks_binary(std::string_view text) {
   const std::string_view start = text.substr(0, 4096);
   const auto controls = std::count_if(start.begin(), start.end(), [](char c) {
@@ -132,7 +131,7 @@ bool looks_binary(std::string_view text) {
     return (byte < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && byte != 26) ||
            byte == 127;
   });
-  return static_cast<std::size_t>(controls) * 10 > start.size();
+  return static_cast<std::size_t>(controls) * 20 > start.size();
 }
 
 }  // namespace
@@ -170,12 +169,10 @@ DecodedText decode_table(std::string_view bytes) {
     return decoded;
   }
   decoded.encoding = Encoding::windows_1252;
-  decoded.original_offsets.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    append(decoded, byte >= 0x80 && byte < 0xA0 ? WINDOWS_1252_HIGH[byte - 0x80] : byte,
-           at + decoded.mark_length);
+  decoded.text.reserve(bytes.size() + bytes.size() / 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    append(decoded, byte >= 0x80 && byte < 0xA0 ? WINDOWS_1252_HIGH[byte - 0x80] : byte);
   }
-  decoded.mark_length = 0;
   return decoded;
 }

@@ -16,8 +16,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; }
 
 bool same_letters(std::string_view text, std::string_view lower_case) {
-  return text.size() == lower_case.size() &&
-         std::equal(text.begin(), text.end(), lower_case.begin(), [](char a, char b) { return lower(a) == b; });
+  return text.size() == lower_case.size() && std::equal(text.begin(), text.end(), lower_case.begin(),
+                                                        [](char a, char b) { return lower(a) == b; });
 }
 
 bool starts_with_letters(std::string_view text, std::string_view lower_case) {
@@ -148,7 +148,8 @@ std::optional<float> read_as_written(std::string_view text) {
   std::string digits(mantissa);
   digits += 'e';
   char exponent_text[16];
-  digits.append(exponent_text, std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr);
+  digits.append(exponent_text,
+                std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr);
   float value = 0.0F;
   if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec ==
       std::errc::result_out_of_range) {

@@ -10,10 +10,9 @@
 
 #include "table/reading.hpp"
 
-// The table's characters in UTF-8, and where each byte came from.
+// The table's characters in UTF-8.
 struct DecodedText {
   std::string text;
-  std::vector<std::uint32_t> original_offsets;  // empty: the bytes as they were, after the mark
   std::size_t mark_length = 0;
   Encoding encoding = Encoding::utf8;
   std::string_view not_a_table;  // "a gzip-compressed file", ...: the bytes are no table

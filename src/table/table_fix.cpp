@@ -9,13 +9,13 @@
 #include <ostream>
 #include <vector>
 
-#include "programs/command_line.hpp"
-#include "table/diagnostics.hpp"
 #include "convert/conversion.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
-#include "dump/value_dump.hpp"
 #include "convert/value_file.hpp"
+#include "dump/value_dump.hpp"
+#include "programs/command_line.hpp"
+#include "table/diagnostics.hpp"
 
 namespace {
 
@@ -28,8 +28,9 @@ constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
 
 struct Diagnostics {
   // The reading's kinds of problem, in its order, then the proof's.
-  static constexpr const char* KINDS[] = {"field-count", "not-a-number", "zero-byte",   "control-z", "missing-value",
-                                          "empty-field", "text-line",    "not-a-table", "ambiguous", "not-proved"};
+  static constexpr const char* KINDS[] = {"field-count",   "not-a-number", "zero-byte", "control-z",
+                                          "missing-value", "empty-field",  "text-line", "not-a-table",
+                                          "ambiguous",     "not-proved"};
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
@@ -96,8 +97,8 @@ std::string with_e_exponent(std::string_view text) {
 // reads all of it to the same value, a D exponent written as E where that
 // is all it takes, otherwise the shortest text of that value; and made
 // short enough to be read whole.
-std::string fixed_line(std::array<std::string, FIELD_COUNT>& texts, const std::array<float, FIELD_COUNT>& values,
-                       FixedTable& fixed) {
+std::string fixed_line(std::array<std::string, FIELD_COUNT>& texts,
+                       const std::array<float, FIELD_COUNT>& values, FixedTable& fixed) {
   long& rewritten = fixed.numbers_rewritten;
   const auto assemble = [&texts] {
     std::string line(LINE_START);
@@ -178,7 +179,8 @@ void prove(const TableReading& reading, const FixedTable& fixed, Diagnostics& di
         const std::string_view line = reading_line(reading, meant.line);
         const std::size_t offset = meant.start - reading.line_starts[meant.line - 1];
         diagnostics.error(NOT_PROVED_ERROR, meant.line, display_column(line, offset),
-                          "the converter would not read field " + std::to_string(LEADING_FIELD_COUNT + value + 1) +
+                          "the converter would not read field " +
+                              std::to_string(LEADING_FIELD_COUNT + value + 1) +
                               " of the fixed table as the value written here",
                           line, meant.length);
         return;
@@ -205,7 +207,8 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     }
     const std::string_view line = reading_line(reading, problem.line);
     const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
-    diagnostics.error(kind, problem.line, display_column(line, offset), problem.message, line, problem.length);
+    diagnostics.error(kind, problem.line, display_column(line, offset), problem.message, line,
+                      problem.length);
   }
   for (std::size_t kind = 0; kind < reading.problem_counts.size(); ++kind) {
     diagnostics.count_more(kind, reading.problem_counts[kind] - kept[kind]);
@@ -213,8 +216,8 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   const ReadingCounts& counts = reading.counts;
   fixed.record_lines = static_cast<long>(reading.records.size());
   fixed.byte_order_marks = reading.mark_length > 0 ? 1 : 0;
-  fixed.encoding_changed = reading.dialect.encoding != Encoding::utf8 &&
-                           reading.dialect.encoding != Encoding::utf8_with_mark;
+  fixed.encoding_changed =
+      reading.dialect.encoding != Encoding::utf8 && reading.dialect.encoding != Encoding::utf8_with_mark;
   fixed.spaces_made_plain = counts.look_alike_spaces;
   fixed.minus_signs_made_plain = counts.look_alike_minus_signs;
   fixed.quoted_fields = counts.quoted_fields;
@@ -260,9 +263,9 @@ std::string changes_made(const FixedTable& fixed) {
                                          " made '-'"},
       {fixed.decimal_commas,
        counted(fixed.decimal_commas, "decimal comma", "decimal commas") + " read as points"},
-      {fixed.thousands_marks_removed, counted(fixed.thousands_marks_removed, "number with thousands marks",
-                                              "numbers with thousands marks") +
-                                          " written without them"},
+      {fixed.thousands_marks_removed,
+       counted(fixed.thousands_marks_removed, "number with thousands marks", "numbers with thousands marks") +
+           " written without them"},
       {fixed.exponents_written_as_e, counted(fixed.exponents_written_as_e, "D exponent", "D exponents") +
                                          " written as E, every digit kept"},
   };

@@ -15,7 +15,7 @@
 // usual FILE:LINE:COLUMN form, naming `name`) that keep it from being fixed.
 struct FixedTable {
   std::string text;
-  std::string description;  // how the table was read: "read as: ..." 
+  std::string description;  // how the table was read: "read as: ..."
   std::string errors;
   long error_count = 0;
   long record_lines = 0;
@@ -25,15 +25,15 @@ struct FixedTable {
   long spaces_made_plain = 0;       // no-break and other spaces outside ASCII
   long minus_signs_made_plain = 0;  // U+2212 and other dashes before a number
   long quoted_fields = 0;
-  long decimal_commas = 0;          // in a table with semicolons
-  long lines_dropped = 0;           // header and comment lines above the first record
-  long footer_lines_dropped = 0;    // text lines after the last record
+  long decimal_commas = 0;        // in a table with semicolons
+  long lines_dropped = 0;         // header and comment lines above the first record
+  long footer_lines_dropped = 0;  // text lines after the last record
   long row_labels_dropped = 0;
-  long columns_dropped = 0;         // fields after the 13th
-  long records_joined = 0;          // records that went on over lines
-  long thousands_marks_removed = 0; // numbers written without them
-  bool encoding_changed = false;    // UTF-16 or a code page written as UTF-8
-  long exponents_written_as_e = 0;  // Fortran's D, every digit kept
+  long columns_dropped = 0;          // fields after the 13th
+  long records_joined = 0;           // records that went on over lines
+  long thousands_marks_removed = 0;  // numbers written without them
+  bool encoding_changed = false;     // UTF-16 or a code page written as UTF-8
+  long exponents_written_as_e = 0;   // Fortran's D, every digit kept
 };
 
 // What the fixer changed besides the layout, as the summary says it:
