@@ -149,6 +149,33 @@ TEST_P(TablesPeopleMake, AreReadAsMeantOrRefusedWithTheCause) {
 INSTANTIATE_TEST_SUITE_P(Tables, TablesPeopleMake, testing::ValuesIn(READING_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A number's place is also told in the table's own bytes, whatever its
+// encoding: the fourth field of "1 1 1 7.5 ..." after six characters.
+TEST(Reading, PlacesEachNumberInTheTablesOwnBytes) {
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : "1 1 1 7.5 " + VALUES + "\n") {
+    utf16 += c;
+    utf16 += '\0';
+  }
+  const std::string windows_1252 =
+      "1\xA0"
+      "1 1 7.5 " +
+      VALUES + "\n";
+  const std::string with_mark =
+      "\xEF\xBB\xBF"
+      "1 1 1 7.5 " +
+      VALUES + "\n";
+  for (const auto& [table, offset] :
+       {std::pair{utf16, 2 + 2 * 6}, std::pair{windows_1252, 6}, std::pair{with_mark, 3 + 6}}) {
+    const TableReading reading = read_table(table);
+    ASSERT_EQ(1U, reading.records.size()) << reading.description;
+    const ReadNumber& number = reading.records[0][3];
+    EXPECT_EQ(7.5F, number.value);
+    EXPECT_EQ(static_cast<std::size_t>(offset), original_offset(reading, number.start))
+        << reading.description;
+  }
+}
+
 // Where no value is lost, the fixed table converts to the grid's values bit
 // for bit; where one is missing, --fix refuses at its line.
 class DialectTables : public testing::TestWithParam<int> {};
