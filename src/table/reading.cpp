@@ -1,3 +1,7 @@
+// The reading's line and field stages and its choice of dialect: each
+// candidate reading is a pass over the lines that parts fields, reads them
+// by the dialect's marks and scores what it found; the best on the sample
+// is confirmed on every line, and the winner's pass keeps the records.
 #include "table/reading.hpp"
 
 #include <algorithm>
