@@ -826,7 +826,7 @@ std::size_t character_length(std::string_view text, std::size_t at) {
 }
 
 // Where each line starts in the table's bytes, for a text decoded from them.
-std::vector<std::uint32_t> line_origins_of(const std::string& text, const std::vector<std::uint32_t>& starts,
+std::vector<std::uint32_t> line_origins_of(std::string_view text, const std::vector<std::uint32_t>& starts,
                                            Encoding encoding, std::size_t mark_length) {
   std::vector<std::uint32_t> origins;
   origins.reserve(starts.size());
@@ -881,7 +881,12 @@ TableReading read_table(std::string_view bytes) {
     ++reading.problem_counts[static_cast<std::size_t>(ReadingProblemKind::not_a_table)];
     return reading;
   }
-  reading.text = std::move(decoded.text);
+  if (decoded.transcoded) {
+    reading.decoded = std::make_unique<const std::string>(std::move(decoded.decoded));
+    reading.text = *reading.decoded;
+  } else {
+    reading.text = decoded.text;
+  }
   reading.mark_length = decoded.mark_length;
   reading.line_starts = line_starts_of(reading.text, reading.counts);
   if (decoded.encoding != Encoding::utf8 && decoded.encoding != Encoding::utf8_with_mark) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,7 +112,11 @@ struct ReadingCounts {
 };
 
 struct TableReading {
-  std::string text;             // the table's characters in UTF-8, its encoding undone
+  // The table's characters in UTF-8, its encoding undone: a view of the
+  // table's bytes, which outlive the reading, where they are UTF-8, else
+  // of `decoded`, which stays where it is when the reading is moved.
+  std::unique_ptr<const std::string> decoded;
+  std::string_view text;
   std::size_t mark_length = 0;  // of the byte-order mark before the text
   // Where each line starts in the table's bytes, where its encoding was
   // undone; empty where the text is the table's own bytes after the mark.
@@ -125,6 +130,7 @@ struct TableReading {
   ReadingCounts counts;
 };
 
+// The reading of `bytes`, which must outlive it.
 TableReading read_table(std::string_view bytes);
 
 // Line `line` (from 1) of the reading's text, without its line end.

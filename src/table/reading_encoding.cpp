@@ -55,7 +55,7 @@ void append_utf8(std::string& text, char32_t c) {
   }
 }
 
-void append(DecodedText& decoded, char32_t c) { append_utf8(decoded.text, c); }
+void append(DecodedText& decoded, char32_t c) { append_utf8(decoded.decoded, c); }
 
 // Windows-1252's characters at 0x80 to 0x9F; its other bytes are Latin-1's.
 constexpr std::array<char16_t, 32> WINDOWS_1252_HIGH = {
@@ -148,11 +148,13 @@ DecodedText decode_table(std::string_view bytes) {
     decoded.encoding = little_endian ? Encoding::utf16_little_endian : Encoding::utf16_big_endian;
     decoded.mark_length = 2;
     decode_utf16(bytes, 2, little_endian, decoded);
+    decoded.transcoded = true;
     return decoded;
   }
   if (const auto little_endian = utf16_without_mark(bytes)) {
     decoded.encoding = *little_endian ? Encoding::utf16_little_endian : Encoding::utf16_big_endian;
     decode_utf16(bytes, 0, *little_endian, decoded);
+    decoded.transcoded = true;
     return decoded;
   }
   if (looks_binary(bytes)) {
@@ -169,10 +171,11 @@ DecodedText decode_table(std::string_view bytes) {
     return decoded;
   }
   decoded.encoding = Encoding::windows_1252;
-  decoded.text.reserve(bytes.size() + bytes.size() / 2);
+  decoded.decoded.reserve(bytes.size() + bytes.size() / 2);
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     append(decoded, byte >= 0x80 && byte < 0xA0 ? WINDOWS_1252_HIGH[byte - 0x80] : byte);
   }
+  decoded.transcoded = true;
   return decoded;
 }

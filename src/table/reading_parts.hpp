@@ -10,9 +10,12 @@
 
 #include "table/reading.hpp"
 
-// The table's characters in UTF-8.
+// The table's characters in UTF-8: `text`, the table's own bytes where they
+// are UTF-8, else `decoded`.
 struct DecodedText {
-  std::string text;
+  bool transcoded = false;
+  std::string decoded;
+  std::string_view text;
   std::size_t mark_length = 0;
   Encoding encoding = Encoding::utf8;
   std::string_view not_a_table;  // "a gzip-compressed file", ...: the bytes are no table
