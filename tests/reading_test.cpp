@@ -52,6 +52,16 @@ const ReadingCase READING_CASES[] = {
          VALUES + "\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345678 " + VALUES + "\n", "",
      "thousands mark NARROW NO-BREAK SPACE"},
+    // A space outside ASCII between groups of digits parts no fields.
+    {"narrow_no_break_space_once_a_line",
+     "1 1 1 1\xE2\x80\xAF"
+     "234.5 " +
+         VALUES +
+         "\n1 1 2 12\xE2\x80\xAF"
+         "345 " +
+         VALUES + "\n",
+     "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345 " + VALUES + "\n", "",
+     "thousands mark NARROW NO-BREAK SPACE"},
     {"quoted_csv_field_with_a_comma",
      "1,1,1,\"1,234.5\"," + COMMA_VALUES + "\r\n1,1,2,\"-3,000.25\"," + COMMA_VALUES + "\r\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 -3000.25 " + VALUES + "\n", "", "comma-separated, quoted"},

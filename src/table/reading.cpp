@@ -57,7 +57,11 @@ struct Splitter {
   bool more_fields = false;  // the last line split had more than MOST_FIELDS
 
   std::size_t space_at(std::size_t at, std::size_t end) const {
-    return at < end ? space_length(text, at, dialect.thousands_mark) : 0;
+    if (at >= end) {
+      return 0;
+    }
+    const std::size_t length = space_length(text, at, dialect.thousands_mark);
+    return length > 1 && stands_as_thousands_mark(at, length, end) ? 0 : length;
   }
 
   // The end of a quoted field's closing quote from `at`, its opening quote,
@@ -98,25 +102,25 @@ struct Splitter {
     }
   }
 
-  // Among white space, a comma parts fields unless it stands where a
-  // thousands mark would, between one to three digits and three: a number
-  // is never cut in two.
-  bool is_comma_separator(std::size_t at, std::size_t begin, std::size_t end) const {
-    if (text[at] != ',') {
-      return false;
-    }
-    const auto digit = [&](std::size_t k) {
-      return k >= begin && k < end && text[k] >= '0' && text[k] <= '9';
-    };
+  // Whether the `length` bytes at `at` stand where a thousands mark would,
+  // between one to three digits and three: there neither a comma among
+  // white space nor a space outside ASCII parts fields, for a number is
+  // never cut in two.
+  bool stands_as_thousands_mark(std::size_t at, std::size_t length, std::size_t end) const {
+    const auto digit = [&](std::size_t k) { return k < end && text[k] >= '0' && text[k] <= '9'; };
     std::size_t before = 0;
-    while (before < 4 && digit(at - 1 - before)) {
+    while (before < 4 && before < at && digit(at - 1 - before)) {
       ++before;
     }
     std::size_t after = 0;
-    while (after < 4 && digit(at + 1 + after)) {
+    while (after < 4 && digit(at + length + after)) {
       ++after;
     }
-    return !(before >= 1 && before <= 3 && after == 3);
+    return before >= 1 && before <= 3 && after == 3;
+  }
+
+  bool is_comma_separator(std::size_t at, std::size_t end) const {
+    return text[at] == ',' && !stands_as_thousands_mark(at, 1, end);
   }
 
   void by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields) {
@@ -131,7 +135,7 @@ struct Splitter {
         at += length;
         continue;
       }
-      if (commas && is_comma_separator(at, begin, end)) {
+      if (commas && is_comma_separator(at, end)) {
         if (comma_in_run) {
           fields.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at), false});
         }
@@ -144,7 +148,7 @@ struct Splitter {
       if (text[at] == '"') {
         stop = closing_quote(at, end) + 1;
       }
-      while (stop < end && space_at(stop, end) == 0 && !(commas && is_comma_separator(stop, begin, end))) {
+      while (stop < end && space_at(stop, end) == 0 && !(commas && is_comma_separator(stop, end))) {
         ++stop;
       }
       add(at, stop, fields);
