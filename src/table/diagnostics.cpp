@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -210,6 +211,48 @@ std::size_t byte_at_column(std::string_view line, long column) {
   return at;
 }
 
+namespace {
+
+// The bytes of the character at `at` as a message shows it: a UTF-8
+// character, or one byte that is none.
+std::size_t shown_length(std::string_view text, std::size_t at) {
+  char32_t code_point = 0;
+  const std::size_t length = decode(text.substr(at), code_point);
+  return length == 0 ? 1 : length;
+}
+
+// How many bytes the first `count` shown characters of `text` take.
+std::size_t first_characters(std::string_view text, long count) {
+  std::size_t end = 0;
+  for (long counted = 0; counted < count && end < text.size(); ++counted) {
+    end += shown_length(text, end);
+  }
+  return end;
+}
+
+// Where the last `count` shown characters of `text` start. Only the bytes
+// they can take are walked, so that a long line costs no more than a short one.
+std::size_t last_characters(std::string_view text, long count) {
+  constexpr std::size_t LONGEST_CHARACTER = 4;
+  const std::size_t reach = static_cast<std::size_t>(count) * LONGEST_CHARACTER;
+  std::size_t at = text.size() > reach ? text.size() - reach : 0;
+  // From the first byte of a character cut by the reach, if it is one.
+  for (int back = 1; back < static_cast<int>(LONGEST_CHARACTER) && at > 0 &&
+                     is_continuation(static_cast<unsigned char>(text[at]));
+       ++back) {
+    --at;
+  }
+  std::vector<std::size_t> starts;
+  for (; at < text.size(); at += shown_length(text, at)) {
+    starts.push_back(at);
+  }
+  return starts.size() > static_cast<std::size_t>(count) ? starts[starts.size() - static_cast<std::size_t>(count)]
+         : starts.empty()                                 ? text.size()
+                                                          : starts.front();
+}
+
+}  // namespace
+
 std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span) {
   if (!line.empty() && line.back() == '\n') {
     line.remove_suffix(1);
@@ -219,39 +262,22 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
   while (offset + span < line.size() && is_continuation(static_cast<unsigned char>(line[offset + span]))) {
     ++span;  // the whole of the last character marked
   }
-  // A long line is shown around the place: 40 characters either side.
+  // A long line is shown around the place: 40 characters either side. A
+  // long span, such as the rest of a line of a million fields, is marked
+  // over its first 40 characters, and the rest is left out as after it.
   constexpr long AROUND = 40;
-  std::string_view before_text = line.substr(0, offset);
-  std::string before;
-  if (const long characters = display_column(before_text, before_text.size()) - 1; characters > AROUND) {
-    std::size_t cut = 0;
-    for (long left = characters - AROUND; left > 0;) {
-      ++cut;
-      left -= is_continuation(static_cast<unsigned char>(before_text[cut])) ? 0 : 1;
-    }
-    while (is_continuation(static_cast<unsigned char>(before_text[cut]))) {
-      ++cut;
-    }
-    before = "...";
-    before_text.remove_prefix(cut);
-  }
-  before += escaped(before_text, false);
+  const std::string_view before_text = line.substr(0, offset);
+  const std::size_t shown_from = last_characters(before_text, AROUND);
+  std::string before = shown_from > 0 ? "..." : "";
+  before += escaped(before_text.substr(shown_from), false);
   // At the end of the line, the caret stands after its last character.
-  const std::string marked = escaped(line.substr(offset, span), false);
-  std::string_view after_text = line.substr(std::min(offset + span, line.size()));
-  const bool after_cut = display_column(after_text, after_text.size()) - 1 > AROUND;
-  if (after_cut) {
-    std::size_t keep = 0;
-    for (long count = 0; count < AROUND; ++count) {
-      ++keep;
-      while (keep < after_text.size() && is_continuation(static_cast<unsigned char>(after_text[keep]))) {
-        ++keep;
-      }
-    }
-    after_text = after_text.substr(0, keep);
-  }
-  std::string after = escaped(after_text, false);
-  if (after_cut) {
+  const std::string_view marked_text = line.substr(offset, span);
+  const std::size_t marked_shown = first_characters(marked_text, AROUND);
+  const std::string marked = escaped(marked_text.substr(0, marked_shown), false);
+  const std::string_view after_text = line.substr(std::min(offset + span, line.size()));
+  const std::size_t after_shown = marked_shown < marked_text.size() ? 0 : first_characters(after_text, AROUND);
+  std::string after = escaped(after_text.substr(0, after_shown), false);
+  if (marked_shown < marked_text.size() || after_shown < after_text.size()) {
     after += "...";
   }
   const std::string number = std::to_string(line_number);

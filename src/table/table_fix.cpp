@@ -316,17 +316,32 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       continue;
     }
 
+    // The fields past the 13th are counted, not kept: a file of a million
+    // fields on one line is no table, and keeps no million fields in memory.
     std::vector<Field> fields;
+    std::size_t field_count = 0;
     // Two commas (or semicolons) with nothing but white space between them
     // part an empty cell, as a spreadsheet writes one.
     const char cell_separator = decimal_commas ? ';' : ',';
-    std::optional<std::size_t> empty_cell;
+    struct EmptyCell {
+      long column;
+      std::size_t fields_before;
+    };
+    std::optional<EmptyCell> empty_cell;
     bool after_cell_separator = false;
+    // Columns are counted along the line as it is walked, once.
+    long column = 1;
+    std::size_t column_at = 0;
+    const auto column_of = [&](std::size_t offset) {
+      column += display_column(line.substr(column_at, offset - column_at), offset - column_at) - 1;
+      column_at = offset;
+      return column;
+    };
     for (std::size_t at = 0; at < line.size();) {
       if (is_separator(line[at], decimal_commas)) {
         if (line[at] == cell_separator) {
           if (after_cell_separator && !empty_cell) {
-            empty_cell = at;
+            empty_cell = {column_of(at), field_count};
           }
           after_cell_separator = true;
         }
@@ -338,20 +353,19 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       while (end < line.size() && !is_separator(line[end], decimal_commas)) {
         ++end;
       }
-      fields.push_back({unquoted(line.substr(at, end - at), fixed), display_column(line, at)});
+      const std::string_view text = unquoted(line.substr(at, end - at), fixed);
+      if (++field_count <= FIELD_COUNT + 1) {
+        fields.push_back({text, column_of(at)});
+      }
       at = end;
     }
     if (fields.empty()) {
       continue;  // a blank line: a person sees no record in it
     }
     if (empty_cell) {
-      const auto before =
-          static_cast<std::size_t>(std::count_if(fields.begin(), fields.end(), [&](const Field& field) {
-            return field.text.data() < line.data() + *empty_cell;
-          }));
       ++fixed.record_lines;
-      diagnostics.error(EMPTY_FIELD_ERROR, line_number, display_column(line, *empty_cell),
-                        "field " + std::to_string(before + 1) + " is empty", raw, 1);
+      diagnostics.error(EMPTY_FIELD_ERROR, line_number, empty_cell->column,
+                        "field " + std::to_string(empty_cell->fields_before + 1) + " is empty", raw, 1);
       continue;
     }
     ++fixed.record_lines;
@@ -365,12 +379,13 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
           raw, 1);
       continue;
     }
-    if (fields.size() != FIELD_COUNT) {
-      const long column = fields.size() > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
-      diagnostics.error(FIELD_COUNT_ERROR, line_number, column,
-                        counted(fields.size(), "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
+    if (field_count != FIELD_COUNT) {
+      const long first_wrong =
+          field_count > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
+      diagnostics.error(FIELD_COUNT_ERROR, line_number, first_wrong,
+                        counted(field_count, "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
                             " (three index fields and ten values)",
-                        raw, fields.size() > FIELD_COUNT ? raw.size() : 1);
+                        raw, field_count > FIELD_COUNT ? raw.size() : 1);
       continue;
     }
     std::array<float, FIELD_COUNT> values{};
