@@ -262,20 +262,19 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
   while (offset + span < line.size() && is_continuation(static_cast<unsigned char>(line[offset + span]))) {
     ++span;  // the whole of the last character marked
   }
-  // A long line is shown around the place: 40 characters either side. A
-  // long span, such as the rest of a line of a million fields, is marked
-  // over its first 40 characters, and the rest is left out as after it.
-  constexpr long AROUND = 40;
+  // A long line is shown around the place, SHOWN_AROUND characters either
+  // side. A long span, such as the rest of a line of a million fields, is
+  // marked over as many of its first characters, the rest left out.
   const std::string_view before_text = line.substr(0, offset);
-  const std::size_t shown_from = last_characters(before_text, AROUND);
+  const std::size_t shown_from = last_characters(before_text, SHOWN_AROUND);
   std::string before = shown_from > 0 ? "..." : "";
   before += escaped(before_text.substr(shown_from), false);
   // At the end of the line, the caret stands after its last character.
   const std::string_view marked_text = line.substr(offset, span);
-  const std::size_t marked_shown = first_characters(marked_text, AROUND);
+  const std::size_t marked_shown = first_characters(marked_text, SHOWN_AROUND);
   const std::string marked = escaped(marked_text.substr(0, marked_shown), false);
   const std::string_view after_text = line.substr(std::min(offset + span, line.size()));
-  const std::size_t after_shown = marked_shown < marked_text.size() ? 0 : first_characters(after_text, AROUND);
+  const std::size_t after_shown = marked_shown < marked_text.size() ? 0 : first_characters(after_text, SHOWN_AROUND);
   std::string after = escaped(after_text.substr(0, after_shown), false);
   if (marked_shown < marked_text.size() || after_shown < after_text.size()) {
     after += "...";

@@ -43,6 +43,9 @@ std::size_t byte_at_column(std::string_view line, long column);
 //         |   ^~~~~
 std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span);
 
+// How many characters source_lines shows either side of the place.
+inline constexpr long SHOWN_AROUND = 40;
+
 // Characters outside ASCII that a person types for a space or a minus sign,
 // in UTF-8: no-break, figure, thin, narrow no-break and ideographic spaces;
 // U+2212 MINUS SIGN, figure and en dashes, small and fullwidth hyphen-minus.

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/check_kinds.hpp"
@@ -21,6 +22,22 @@
 #include "convert/table_input.hpp"
 
 namespace {
+
+// What the checker keeps of the line before the current read, so that a
+// warning there shows SHOWN_AROUND characters before its place whatever
+// their bytes; a line of any length costs the same.
+constexpr std::size_t KEPT_BEFORE_READ = 4 * (SHOWN_AROUND + 1);
+
+// A file's line as the checker keeps it: its head, as far as its first read
+// goes, where its index fields stand; and the window of its current read,
+// from the characters kept before it.
+struct KeptLine {
+  std::string head;
+  std::string window;
+  long window_column = 1;  // the column of the window's first character
+};
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The checker's part of the counted line reads. Positions count the
 // characters the text rules deliver; a carriage return they drop stands
@@ -44,14 +61,20 @@ class TableChecker {
     last_record_line_ = read_;
     last_record_line_position_ = position_;
     current_text_ = stored;
-    // The file's line as far as this read goes, for showing it.
-    if (reading_line_number_ != position_.line) {
+    // The file's line around this read, for showing it; its head where the
+    // read is its first.
+    const bool first_read_of_line = reading_line_number_ != position_.line;
+    if (first_read_of_line) {
       previous_line_number_ = reading_line_number_;
-      previous_line_.swap(current_line_);
+      std::swap(previous_line_, current_line_);
     }
     reading_line_number_ = position_.line;
-    current_line_ = line_so_far_;
-    current_line_ += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
+    current_line_.window = line_so_far_;
+    current_line_.window += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
+    current_line_.window_column = line_so_far_column_;
+    if (first_read_of_line) {
+      current_line_.head = current_line_.window;
+    }
     reading_line_ = true;
     const std::string_view line = record_line(stored);
     check_line_start(line);
@@ -63,8 +86,12 @@ class TableChecker {
            "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
            "white space (garvo-check --fix removes it)");
     }
+    // The characters the read covers, from those dropped before it.
+    const std::string_view covered =
+        std::string_view(current_line_.window)
+            .substr(line_so_far_.size() - std::min(dropped_before_read_, line_so_far_.size()));
     const FieldFindings findings =
-        check_record_line_fields({line, current_line_, read_, record_seen_,
+        check_record_line_fields({line, covered, read_, record_seen_,
                                   [this](std::size_t offset) { return at_offset(offset).column; }},
                                  fields);
     for (const FieldWarning& warning : findings.warnings) {
@@ -84,6 +111,7 @@ class TableChecker {
     previous_ended_line_ = stored.back() == '\n';
     reading_line_ = false;
     advance(stored);
+    dropped_before_read_ = 0;
     ++read_;
     show_pending();
   }
@@ -101,7 +129,7 @@ class TableChecker {
   void check_rest(TableInput& input) {
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
-      previous_line_.swap(current_line_);
+      std::swap(previous_line_, current_line_);
       for (const GridMessage& message : grid_.end()) {
         warn_about_index_fields(message);
       }
@@ -199,8 +227,12 @@ class TableChecker {
       std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
                          std::to_string(at.column) + ": warning: " + message + " [" +
                          CHECK_KIND_NAMES[index] + "]\n";
-      if (const std::string* source = options_.show_source ? source_of(at.line) : nullptr) {
-        text += source_lines(at.line, *source, byte_at_column(*source, at.column), span);
+      if (const KeptLine* source = options_.show_source ? source_of(at.line) : nullptr) {
+        // The window shows the place, unless it lies before it, in the head.
+        const bool in_window = at.column >= source->window_column;
+        const std::string& shown_line = in_window ? source->window : source->head;
+        const long column = in_window ? at.column - source->window_column + 1 : at.column;
+        text += source_lines(at.line, shown_line, byte_at_column(shown_line, column), span);
       }
       pending_.push_back({at, std::move(text)});
     }
@@ -209,7 +241,7 @@ class TableChecker {
 
   // The text of line `line` when it is the line being read or, for the grid
   // check's look back, the record line before it.
-  const std::string* source_of(long line) const {
+  const KeptLine* source_of(long line) const {
     if (reading_line_ && line == position_.line) {
       return &current_line_;
     }
@@ -237,12 +269,29 @@ class TableChecker {
     if (last_line_feed == std::string_view::npos) {
       position_.column += display_column(delivered, delivered.size()) - 1;
       line_so_far_ += delivered;
+      dropped_before_read_ += delivered.size();
+    } else {
+      const std::string_view after = delivered.substr(last_line_feed + 1);
+      line_so_far_ = after;
+      line_so_far_column_ = 1;
+      dropped_before_read_ = after.size();
+      position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
+      position_.column = display_column(after, after.size());
+    }
+    keep_line_end();
+  }
+
+  // Of the line so far, only what a warning in the next read shows.
+  void keep_line_end() {
+    if (line_so_far_.size() <= KEPT_BEFORE_READ) {
       return;
     }
-    line_so_far_ = delivered.substr(last_line_feed + 1);
-    position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
-    const std::string_view after = delivered.substr(last_line_feed + 1);
-    position_.column = display_column(after, after.size());
+    std::size_t cut = line_so_far_.size() - KEPT_BEFORE_READ;
+    while (cut > 0 && is_continuation_byte(line_so_far_[cut])) {
+      --cut;  // from the first byte of a character
+    }
+    line_so_far_column_ += display_column(line_so_far_, cut) - 1;
+    line_so_far_.erase(0, cut);
   }
 
   std::uint64_t bytes_left(TableInput& input) {
@@ -259,8 +308,14 @@ class TableChecker {
     if (line_length < stored.size()) {
       warn(CheckKind::zero_byte, at_offset(line_length), "zero byte: the rest of the line is ignored");
     }
+    // A read of carriage returns alone gives one for each: their columns are
+    // counted along the read once.
+    Position at_return = position_;
+    std::size_t counted_to = 0;
     for (std::size_t at = stored.find('\r'); at != std::string_view::npos; at = stored.find('\r', at + 1)) {
-      warn(CheckKind::carriage_return, at_offset(at),
+      at_return.column += display_column(stored.substr(counted_to), at - counted_to) - 1;
+      counted_to = at;
+      warn(CheckKind::carriage_return, at_return,
            "carriage return without a line feed after it: it is read as part of the field");
     }
   }
@@ -340,12 +395,13 @@ class TableChecker {
   // The index fields as the person wrote them, dropped characters included:
   // numpy writes "1.000000000000000000e+00", and the converter reads it from
   // its third character, but the line names the grid point it was written for.
+  // They stand at the line's start, in its head.
   void check_grid() {
     const bool blank =
         std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
-    scan_record_line(record_line(current_line_), written);
-    const Position at{position_.line, display_column(current_line_, written[0].start)};
+    scan_record_line(record_line(current_line_.head), written);
+    const Position at{position_.line, display_column(current_line_.head, written[0].start)};
     for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
       warn_about_index_fields(message);
     }
@@ -354,9 +410,9 @@ class TableChecker {
   // A grid message marks the line's three index fields.
   void warn_about_index_fields(const GridMessage& message) {
     std::size_t span = 1;
-    if (const std::string* source = source_of(message.at.line)) {
+    if (const KeptLine* source = source_of(message.at.line)) {
       RecordLineReport fields;
-      scan_record_line(record_line(*source), fields);
+      scan_record_line(record_line(source->head), fields);
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
     warn(CheckKind::grid_index, message.at, message.text, span);
@@ -379,10 +435,14 @@ class TableChecker {
   std::string_view current_text_;  // what the current read stored, from position_
   bool out_of_range_as_one_;
   long values_out_of_range_ = 0;  // not told one by one
-  std::string line_so_far_;       // the current line's characters delivered before position_
-  std::string current_line_;      // the file's line the current read is in
+  // The current line's last characters delivered before position_, from
+  // the column of the first; the last of them dropped before the next read.
+  std::string line_so_far_;
+  long line_so_far_column_ = 1;
+  std::size_t dropped_before_read_ = 0;
+  KeptLine current_line_;         // the file's line the current read is in
   long reading_line_number_ = 0;  // its number
-  std::string previous_line_;     // the record line before it, and its number
+  KeptLine previous_line_;        // the record line before it, and its number
   long previous_line_number_ = 0;
   bool reading_line_ = false;  // within a read, whose line warnings can show
   // Characters dropped from the start of the line the next read takes, and
