@@ -144,6 +144,7 @@ using ProgramDirectory = TemporaryDirectory;
 struct ProgramOptions {
   std::vector<std::string> arguments{};
   std::optional<rlim_t> file_size_limit{};                    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::optional<rlim_t> cpu_seconds_limit{};                  // RLIMIT_CPU: SIGXCPU ends a hang
   std::optional<std::filesystem::path> peak_memory_report{};  // run through the launcher
   bool as_nobody = false;               // run as the unprivileged user nobody (the tests run as root)
   std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
@@ -228,6 +229,12 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.cpu_seconds_limit) {
+      const rlimit limit{*options.cpu_seconds_limit, *options.cpu_seconds_limit};
+      const rlimit no_core_file{0, 0};
+      setrlimit(RLIMIT_CPU, &limit);
+      setrlimit(RLIMIT_CORE, &no_core_file);
     }
     if (options.temporary_directory) {
       setenv("TMPDIR", options.temporary_directory->c_str(), 1);

@@ -26,7 +26,8 @@ namespace {
 // What the checker keeps of the line before the current read, so that a
 // warning there shows SHOWN_AROUND characters before its place whatever
 // their bytes; a line of any length costs the same.
-constexpr std::size_t KEPT_BEFORE_READ = 4 * (SHOWN_AROUND + 1);
+constexpr int LONGEST_CHARACTER = 4;  // bytes of UTF-8
+constexpr std::size_t KEPT_BEFORE_READ = LONGEST_CHARACTER * (SHOWN_AROUND + 1);
 
 // A file's line as the checker keeps it: its head, as far as its first read
 // goes, where its index fields stand; and the window of its current read,
@@ -287,8 +288,9 @@ class TableChecker {
       return;
     }
     std::size_t cut = line_so_far_.size() - KEPT_BEFORE_READ;
-    while (cut > 0 && is_continuation_byte(line_so_far_[cut])) {
-      --cut;  // from the first byte of a character
+    // From the first byte of a character, where the cut falls within one.
+    for (int back = 1; back < LONGEST_CHARACTER && cut > 0 && is_continuation_byte(line_so_far_[cut]); ++back) {
+      --cut;
     }
     line_so_far_column_ += display_column(line_so_far_, cut) - 1;
     line_so_far_.erase(0, cut);
