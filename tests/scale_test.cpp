@@ -216,6 +216,8 @@ const MistakenFile MISTAKEN_FILES[] = {
     {"zero_bytes", std::string(1, '\0')},
     {"letters", "x"},
     {"continuation_bytes", "\x80"},
+    {"long_digit_fields", std::string(100'000, '7') + " "},
+    {"long_fields_of_continuation_bytes", std::string(100'000, '\x80') + " 1"},
 };
 
 enum class Run { check, fix, convert };
