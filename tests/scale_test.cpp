@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <sstream>
 #include <thread>
 #include <tuple>
 
 #include "convert/conversion.hpp"
+#include "mistaken_files.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
 
@@ -167,58 +167,10 @@ TEST_F(Scale, HundredMegabyteLineWithoutLineFeed) {
                          converted_through_pipe(single_line_chunk, 100'000'000, read_by_run)));
 }
 
-// A file handed over by mistake: one short text over and over, or random
-// bytes where the text is empty.
-struct MistakenFile {
-  const char* name;
-  std::string unit;
-};
-
 // Eight mebibytes: a cost that grows with the square of a line's length takes
 // minutes there, one in step with it a fraction of a second; under an
 // emulator, one.
 const std::size_t MISTAKEN_FILE_SIZE = (garvo_test::EMULATOR.empty() ? 8 : 1) << 20;
-
-std::string mistaken_file(const MistakenFile& shape) {
-  std::string bytes;
-  bytes.reserve(MISTAKEN_FILE_SIZE);
-  if (shape.unit.empty()) {
-    std::mt19937 random(29);
-    while (bytes.size() < MISTAKEN_FILE_SIZE) {
-      bytes += static_cast<char>(random() & 0xFF);
-    }
-    return bytes;
-  }
-  while (bytes.size() < MISTAKEN_FILE_SIZE) {
-    bytes += shape.unit;
-  }
-  bytes.resize(MISTAKEN_FILE_SIZE);
-  return bytes;
-}
-
-const MistakenFile MISTAKEN_FILES[] = {
-    {"random_bytes", ""},
-    {"digits_without_line_feed", "1234567890"},
-    {"short_fields", "1 "},
-    {"comma_fields", "1,"},
-    {"quoted_fields", "\"1\","},
-    {"decimal_comma_fields", "1,5;"},
-    {"no_break_space_fields", "1\xC2\xA0"},
-    {"short_lines", "1\n"},
-    {"empty_lines", "\n"},
-    {"record_lines", "  1 1 1 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5 0.5\n"},
-    {"carriage_returns", "\r"},
-    {"spaces", " "},
-    {"tabs", "\t"},
-    {"quotes", "\""},
-    {"commas", ","},
-    {"semicolons", ";"},
-    {"zero_bytes", std::string(1, '\0')},
-    {"letters", "x"},
-    {"continuation_bytes", "\x80"},
-    {"long_digit_fields", std::string(100'000, '7') + " "},
-    {"long_fields_of_continuation_bytes", std::string(100'000, '\x80') + " 1"},
-};
 
 enum class Run { check, fix, convert };
 
@@ -242,12 +194,12 @@ constexpr rlim_t HANG_CPU_SECONDS = 120;
 // Ten warnings of each kind, each with its line shown around its place.
 constexpr std::size_t REPORT_LIMIT = 1 << 20;
 
-class MistakenFileRun : public testing::TestWithParam<std::tuple<MistakenFile, MistakenRun>> {};
+class MistakenFileRun : public testing::TestWithParam<std::tuple<garvo_test::MistakenFile, MistakenRun>> {};
 
 TEST_P(MistakenFileRun, TakesTimeAndMemoryInStepWithTheFile) {
   const auto& [shape, run] = GetParam();
   TemporaryDirectory directory;
-  garvo_test::write_file(directory / "garvo_data.txt", mistaken_file(shape));
+  garvo_test::write_file(directory / "garvo_data.txt", garvo_test::mistaken_file(shape, MISTAKEN_FILE_SIZE));
   const auto report = directory.path().parent_path() / (directory.path().filename().string() + ".rss");
   garvo_test::ProgramOptions options{.cpu_seconds_limit = HANG_CPU_SECONDS, .peak_memory_report = report};
   if (run.run == Run::check) {
@@ -280,7 +232,7 @@ TEST_P(MistakenFileRun, TakesTimeAndMemoryInStepWithTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MistakenFileRun,
-                         testing::Combine(testing::ValuesIn(MISTAKEN_FILES), testing::ValuesIn(MISTAKEN_RUNS)),
+                         testing::Combine(testing::ValuesIn(garvo_test::MISTAKEN_FILES), testing::ValuesIn(MISTAKEN_RUNS)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
