@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <string>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <tuple>
 
@@ -232,7 +232,8 @@ TEST_P(MistakenFileRun, TakesTimeAndMemoryInStepWithTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MistakenFileRun,
-                         testing::Combine(testing::ValuesIn(garvo_test::MISTAKEN_FILES), testing::ValuesIn(MISTAKEN_RUNS)),
+                         testing::Combine(testing::ValuesIn(garvo_test::MISTAKEN_FILES),
+                                          testing::ValuesIn(MISTAKEN_RUNS)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;

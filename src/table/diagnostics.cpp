@@ -52,8 +52,6 @@ std::string hex(std::uint32_t value, int digits) {
   return text;
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The UTF-8 character at the start of `text` and its length in bytes; a
 // length of 0 where the bytes are no well-formed character.
 std::size_t decode(std::string_view text, char32_t& code_point) {
@@ -77,7 +75,7 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
   }
   for (std::size_t k = 1; k < length; ++k) {
     const auto byte = static_cast<unsigned char>(text[k]);
-    if (!is_continuation(byte)) {
+    if (!is_continuation_byte(text[k])) {
       return 0;
     }
     value = (value << 6) | (byte & 0x3F);
@@ -185,7 +183,7 @@ std::string shown_start(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size() && characters < SHOWN; ++characters) {
     ++end;
-    while (end < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) {
+    while (end < text.size() && is_continuation_byte(text[end])) {
       ++end;
     }
   }
@@ -195,7 +193,7 @@ std::string shown_start(std::string_view text) {
 long display_column(std::string_view line, std::size_t offset) {
   long column = 1;
   for (std::size_t at = 0; at < offset && at < line.size(); ++at) {
-    column += is_continuation(static_cast<unsigned char>(line[at])) ? 0 : 1;
+    column += is_continuation_byte(line[at]) ? 0 : 1;
   }
   return column;
 }
@@ -204,7 +202,7 @@ std::size_t byte_at_column(std::string_view line, long column) {
   std::size_t at = 0;
   for (long counted = 1; counted < column && at < line.size(); ++counted) {
     ++at;
-    while (at < line.size() && is_continuation(static_cast<unsigned char>(line[at]))) {
+    while (at < line.size() && is_continuation_byte(line[at])) {
       ++at;
     }
   }
@@ -233,22 +231,21 @@ std::size_t first_characters(std::string_view text, long count) {
 // Where the last `count` shown characters of `text` start. Only the bytes
 // they can take are walked, so that a long line costs no more than a short one.
 std::size_t last_characters(std::string_view text, long count) {
-  constexpr std::size_t LONGEST_CHARACTER = 4;
   const std::size_t reach = static_cast<std::size_t>(count) * LONGEST_CHARACTER;
   std::size_t at = text.size() > reach ? text.size() - reach : 0;
   // From the first byte of a character cut by the reach, if it is one.
-  for (int back = 1; back < static_cast<int>(LONGEST_CHARACTER) && at > 0 &&
-                     is_continuation(static_cast<unsigned char>(text[at]));
-       ++back) {
+  for (std::size_t back = 1; back < LONGEST_CHARACTER && at > 0 && is_continuation_byte(text[at]); ++back) {
     --at;
   }
   std::vector<std::size_t> starts;
   for (; at < text.size(); at += shown_length(text, at)) {
     starts.push_back(at);
   }
-  return starts.size() > static_cast<std::size_t>(count) ? starts[starts.size() - static_cast<std::size_t>(count)]
-         : starts.empty()                                 ? text.size()
-                                                          : starts.front();
+  if (starts.empty()) {
+    return text.size();
+  }
+  const auto shown = static_cast<std::size_t>(count);
+  return starts.size() > shown ? starts[starts.size() - shown] : starts.front();
 }
 
 }  // namespace
@@ -259,7 +256,7 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
   }
   offset = std::min(offset, line.size());
   span = std::max<std::size_t>(std::min(span, line.size() - offset), 1);
-  while (offset + span < line.size() && is_continuation(static_cast<unsigned char>(line[offset + span]))) {
+  while (offset + span < line.size() && is_continuation_byte(line[offset + span])) {
     ++span;  // the whole of the last character marked
   }
   // A long line is shown around the place, SHOWN_AROUND characters either
@@ -274,7 +271,8 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
   const std::size_t marked_shown = first_characters(marked_text, SHOWN_AROUND);
   const std::string marked = escaped(marked_text.substr(0, marked_shown), false);
   const std::string_view after_text = line.substr(std::min(offset + span, line.size()));
-  const std::size_t after_shown = marked_shown < marked_text.size() ? 0 : first_characters(after_text, SHOWN_AROUND);
+  const std::size_t after_shown =
+      marked_shown < marked_text.size() ? 0 : first_characters(after_text, SHOWN_AROUND);
   std::string after = escaped(after_text.substr(0, after_shown), false);
   if (marked_shown < marked_text.size() || after_shown < after_text.size()) {
     after += "...";

@@ -27,6 +27,11 @@ std::string shown(std::string_view text);
 // The same for a text that may be long: its first 20 characters, then "...".
 std::string shown_start(std::string_view text);
 
+// A UTF-8 character takes at most this many bytes; all but its first are
+// continuation bytes.
+inline constexpr std::size_t LONGEST_CHARACTER = 4;
+inline bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The column of byte `offset` of a line as editors and compilers count it: a
 // UTF-8 character counts once, whatever its bytes. From 1.
 long display_column(std::string_view line, std::size_t offset);

@@ -26,7 +26,6 @@ namespace {
 // What the checker keeps of the line before the current read, so that a
 // warning there shows SHOWN_AROUND characters before its place whatever
 // their bytes; a line of any length costs the same.
-constexpr int LONGEST_CHARACTER = 4;  // bytes of UTF-8
 constexpr std::size_t KEPT_BEFORE_READ = LONGEST_CHARACTER * (SHOWN_AROUND + 1);
 
 // A file's line as the checker keeps it: its head, as far as its first read
@@ -37,8 +36,6 @@ struct KeptLine {
   std::string window;
   long window_column = 1;  // the column of the window's first character
 };
-
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The checker's part of the counted line reads. Positions count the
 // characters the text rules deliver; a carriage return they drop stands
@@ -90,11 +87,10 @@ class TableChecker {
     // The characters the read covers, from those dropped before it.
     const std::string_view covered =
         std::string_view(current_line_.window)
-            .substr(line_so_far_.size() - std::min(dropped_before_read_, line_so_far_.size()));
-    const FieldFindings findings =
-        check_record_line_fields({line, covered, read_, record_seen_,
-                                  [this](std::size_t offset) { return at_offset(offset).column; }},
-                                 fields);
+            .substr(line_so_far_.size() - std::min(since_last_read_, line_so_far_.size()));
+    const FieldFindings findings = check_record_line_fields(
+        {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; }},
+        fields);
     for (const FieldWarning& warning : findings.warnings) {
       warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
     }
@@ -112,7 +108,7 @@ class TableChecker {
     previous_ended_line_ = stored.back() == '\n';
     reading_line_ = false;
     advance(stored);
-    dropped_before_read_ = 0;
+    since_last_read_ = 0;
     ++read_;
     show_pending();
   }
@@ -270,12 +266,12 @@ class TableChecker {
     if (last_line_feed == std::string_view::npos) {
       position_.column += display_column(delivered, delivered.size()) - 1;
       line_so_far_ += delivered;
-      dropped_before_read_ += delivered.size();
+      since_last_read_ += delivered.size();
     } else {
       const std::string_view after = delivered.substr(last_line_feed + 1);
       line_so_far_ = after;
       line_so_far_column_ = 1;
-      dropped_before_read_ = after.size();
+      since_last_read_ = after.size();
       position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
       position_.column = display_column(after, after.size());
     }
@@ -289,7 +285,8 @@ class TableChecker {
     }
     std::size_t cut = line_so_far_.size() - KEPT_BEFORE_READ;
     // From the first byte of a character, where the cut falls within one.
-    for (int back = 1; back < LONGEST_CHARACTER && cut > 0 && is_continuation_byte(line_so_far_[cut]); ++back) {
+    for (std::size_t back = 1; back < LONGEST_CHARACTER && cut > 0 && is_continuation_byte(line_so_far_[cut]);
+         ++back) {
       --cut;
     }
     line_so_far_column_ += display_column(line_so_far_, cut) - 1;
@@ -437,11 +434,12 @@ class TableChecker {
   std::string_view current_text_;  // what the current read stored, from position_
   bool out_of_range_as_one_;
   long values_out_of_range_ = 0;  // not told one by one
-  // The current line's last characters delivered before position_, from
-  // the column of the first; the last of them dropped before the next read.
+  // The current line's last characters delivered before position_, as many
+  // as a warning shows, from column line_so_far_column_; of them, the last
+  // since_last_read_ were delivered since the last read ended (dropped).
   std::string line_so_far_;
   long line_so_far_column_ = 1;
-  std::size_t dropped_before_read_ = 0;
+  std::size_t since_last_read_ = 0;
   KeptLine current_line_;         // the file's line the current read is in
   long reading_line_number_ = 0;  // its number
   KeptLine previous_line_;        // the record line before it, and its number

@@ -380,8 +380,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
       continue;
     }
     if (field_count != FIELD_COUNT) {
-      const long first_wrong =
-          field_count > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
+      const long first_wrong = field_count > FIELD_COUNT ? fields[FIELD_COUNT].column : fields.front().column;
       diagnostics.error(FIELD_COUNT_ERROR, line_number, first_wrong,
                         counted(field_count, "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
                             " (three index fields and ten values)",
