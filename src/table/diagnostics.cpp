@@ -244,8 +244,8 @@ std::size_t last_characters(std::string_view text, long count) {
   if (starts.empty()) {
     return text.size();
   }
-  const auto shown = static_cast<std::size_t>(count);
-  return starts.size() > shown ? starts[starts.size() - shown] : starts.front();
+  const auto kept = static_cast<std::size_t>(count);
+  return starts.size() > kept ? starts[starts.size() - kept] : starts.front();
 }
 
 }  // namespace
