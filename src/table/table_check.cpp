@@ -30,11 +30,21 @@ constexpr std::size_t KEPT_BEFORE_READ = LONGEST_CHARACTER * (SHOWN_AROUND + 1);
 
 // A file's line as the checker keeps it: its head, as far as its first read
 // goes, where its index fields stand; and the window of its current read,
-// from the characters kept before it.
+// from the characters kept before it. Until a second read, the window is the
+// head.
 struct KeptLine {
-  std::string head;
   std::string window;
   long window_column = 1;  // the column of the window's first character
+  std::string kept_head;
+  bool head_kept = false;
+  const std::string& head() const { return head_kept ? kept_head : window; }
+  // Each line's text taken over by the next, without copying.
+  void swap(KeptLine& other) noexcept {
+    window.swap(other.window);
+    std::swap(window_column, other.window_column);
+    kept_head.swap(other.kept_head);
+    std::swap(head_kept, other.head_kept);
+  }
 };
 
 // The checker's part of the counted line reads. Positions count the
@@ -64,15 +74,17 @@ class TableChecker {
     const bool first_read_of_line = reading_line_number_ != position_.line;
     if (first_read_of_line) {
       previous_line_number_ = reading_line_number_;
-      std::swap(previous_line_, current_line_);
+      previous_line_.swap(current_line_);
     }
     reading_line_number_ = position_.line;
+    current_line_.head_kept &= !first_read_of_line;
+    if (!current_line_.head_kept && !first_read_of_line) {
+      current_line_.kept_head.swap(current_line_.window);
+      current_line_.head_kept = true;
+    }
     current_line_.window = line_so_far_;
     current_line_.window += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
     current_line_.window_column = line_so_far_column_;
-    if (first_read_of_line) {
-      current_line_.head = current_line_.window;
-    }
     reading_line_ = true;
     const std::string_view line = record_line(stored);
     check_line_start(line);
@@ -126,7 +138,7 @@ class TableChecker {
   void check_rest(TableInput& input) {
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
-      std::swap(previous_line_, current_line_);
+      previous_line_.swap(current_line_);
       for (const GridMessage& message : grid_.end()) {
         warn_about_index_fields(message);
       }
@@ -227,7 +239,7 @@ class TableChecker {
       if (const KeptLine* source = options_.show_source ? source_of(at.line) : nullptr) {
         // The window shows the place, unless it lies before it, in the head.
         const bool in_window = at.column >= source->window_column;
-        const std::string& shown_line = in_window ? source->window : source->head;
+        const std::string& shown_line = in_window ? source->window : source->head();
         const long column = in_window ? at.column - source->window_column + 1 : at.column;
         text += source_lines(at.line, shown_line, byte_at_column(shown_line, column), span);
       }
@@ -399,8 +411,8 @@ class TableChecker {
     const bool blank =
         std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
-    scan_record_line(record_line(current_line_.head), written);
-    const Position at{position_.line, display_column(current_line_.head, written[0].start)};
+    scan_record_line(record_line(current_line_.head()), written);
+    const Position at{position_.line, display_column(current_line_.head(), written[0].start)};
     for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
       warn_about_index_fields(message);
     }
@@ -411,7 +423,7 @@ class TableChecker {
     std::size_t span = 1;
     if (const KeptLine* source = source_of(message.at.line)) {
       RecordLineReport fields;
-      scan_record_line(record_line(source->head), fields);
+      scan_record_line(record_line(source->head()), fields);
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
     warn(CheckKind::grid_index, message.at, message.text, span);
