@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -102,8 +101,8 @@ class TableChecker {
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
       previous_line_.swap(current_line_);
-      for (const GridMessage& message : grid_.end()) {
-        warn_about_index_fields(message);
+      for (const GridFinding& finding : grid_.end()) {
+        warn_about_index_fields(finding);
       }
     }
     if (first_empty_read_ >= 0) {
@@ -322,21 +321,6 @@ class TableChecker {
     }
   }
 
-  // The record that the three index fields name, as grid indices from 1;
-  // nothing when they name none.
-  static std::optional<int> named_record(const RecordLineReport& fields) {
-    constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
-    int record = 0;
-    for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
-      const float index = fields[field].value;
-      if (!fields[field].found || index != std::floor(index) || index < 1 || index > LIMITS[field]) {
-        return std::nullopt;
-      }
-      record = record * LIMITS[field] + static_cast<int>(index) - 1;
-    }
-    return record;
-  }
-
   // The index fields as the person wrote them, dropped characters included:
   // numpy writes "1.000000000000000000e+00", and the converter reads it from
   // its third character, but the line names the grid point it was written for.
@@ -346,20 +330,20 @@ class TableChecker {
     RecordLineReport written;
     scan_record_line(record_line(current_line_), written);
     const Position at{position_.line, display_column(current_line_, written[0].start)};
-    for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
-      warn_about_index_fields(message);
+    for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {
+      warn_about_index_fields(finding);
     }
   }
 
   // A grid message marks the line's three index fields.
-  void warn_about_index_fields(const GridMessage& message) {
+  void warn_about_index_fields(const GridFinding& finding) {
     std::size_t span = 1;
-    if (const std::string* source = source_of(message.at.line)) {
+    if (const std::string* source = source_of(finding.at.line)) {
       RecordLineReport fields;
       scan_record_line(record_line(*source), fields);
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
-    warn(CheckKind::grid_index, message.at, message.text, span);
+    warn(CheckKind::grid_index, finding.at, grid_message(finding), span);
   }
 
   const CheckOptions& options_;
