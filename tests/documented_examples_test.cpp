@@ -162,10 +162,19 @@ TEST(ReadmeExamples, TheConvertersWarningsAreWhatItPrints) {
     std::string commas = garvo_test::numbered_line(k).substr(2);
     std::replace(commas.begin(), commas.end(), ' ', ',');
     comma_separated += commas;
-    fortran += "  1 1 1 -1.8702849D+00 2 3 4 5 6 7 8 9 10\n";
+    fortran += garvo_test::grid_line(k, "-1.8702849D+00 2 3 4 5 6 7 8 9 10");
   }
-  const std::pair<const char*, std::string> tables[] = {
-      {"t.csv", comma_separated}, {"fortran.txt", fortran}, {"five.txt", garvo_test::numbered_lines(0, 5)}};
+  std::string line_twice;
+  for (int k = 0; k < RECORD_COUNT; ++k) {
+    line_twice += garvo_test::grid_line(k);
+    if (k == 10'000) {
+      line_twice += garvo_test::grid_line(k);
+    }
+  }
+  const std::pair<const char*, std::string> tables[] = {{"t.csv", comma_separated},
+                                                        {"fortran.txt", fortran},
+                                                        {"five.txt", garvo_test::numbered_lines(0, 5)},
+                                                        {"twice.txt", line_twice}};
   for (const auto& [name, table] : tables) {
     SCOPED_TRACE(name);
     const std::string prefix = std::string("garvo-convert: ") + name + ": warning: ";

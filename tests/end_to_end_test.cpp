@@ -103,7 +103,15 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
     std::string commas = line.substr(2);
     std::replace(commas.begin(), commas.end(), ' ', ',');
     comma_separated += commas;
-    fortran += "  1 1 1 -1.8702849D+00 2 3 4 5 6 7 8 9 10\n";
+    fortran += garvo_test::grid_line(k, "-1.8702849D+00 2 3 4 5 6 7 8 9 10");
+  }
+  // The grid with line 10,001 twice.
+  std::string line_twice;
+  for (int k = 0; k < RECORD_COUNT; ++k) {
+    line_twice += garvo_test::grid_line(k);
+    if (k == 10'000) {
+      line_twice += garvo_test::grid_line(k);
+    }
   }
   const std::string hint = " (garvo-check t.txt shows where)";
   struct Case {
@@ -124,6 +132,9 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
        numbered_lines(0, 4) + "  1 1 5 1 2 x 4 5 6 7 8 9 10\n",
        {"1 record line has" + no_number,
         "the table ends after 5 record lines: the remaining 33787 records repeat the last"}},
+      {"line_twice",
+       line_twice,
+       {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)"}},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);

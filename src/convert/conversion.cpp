@@ -1,5 +1,6 @@
 #include "convert/conversion.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 
@@ -35,6 +36,122 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
   findings.lines_with_text_after_a_number += with_text_after ? 1 : 0;
 }
 
+// Where the records leave the grid points their lines name. The grid check
+// is given only the lines that could change what it knows: a line of the
+// usual form whose index fields read as the grid point expected of it is
+// not one, and costs a compare of their text.
+class GridWatch {
+ public:
+  // A line of the usual form, `length` characters at the start of
+  // `readable`, ending with its line feed.
+  void usual_line(std::string_view readable, std::size_t length, const IndexFieldText& index_fields) {
+    if (in_step_ && names_the_expected_point(index_fields)) {
+      advance_expected();
+    } else if (watching_) {
+      usual_line_off_the_count(std::string_view(readable.data(), length));
+    }
+    ++read_;
+  }
+  void line_read(std::string_view stored, const RecordLineReport& report) {
+    if (watching_) {
+      tell(named_record(report),
+           std::all_of(stored.begin(), stored.end(), [](char c) { return is_white_space(c); }));
+    }
+    ++read_;
+    lines_more_than_reads_ -= stored.back() == '\n' ? 0 : 1;
+  }
+  // Once the input has ended, every later read finds its end too.
+  void empty_read() { ++read_; }
+  // An empty or one-character line gives its line feed to the characters
+  // dropped.
+  void characters_dropped(std::string_view dropped) {
+    if (dropped.size() == DISCARD_COUNT && dropped[0] != '\n' && dropped[1] != '\n') {
+      return;
+    }
+    lines_more_than_reads_ += std::count(dropped.begin(), dropped.end(), '\n');
+  }
+  void finish(TableFindings& findings) {
+    for (const GridFinding& finding : grid_.end()) {
+      note(finding);
+    }
+    findings.grid_departure = departure_;
+    findings.grid_offset = grid_.offset();
+  }
+
+ private:
+  static bool shifts_records(const GridFinding& finding) {
+    return finding.departure != GridDeparture::swapped && finding.departure != GridDeparture::typo &&
+           finding.departure != GridDeparture::no_grid_point;
+  }
+  void note(const GridFinding& finding) {
+    if (!departure_ || (!shifts_records(*departure_) && shifts_records(finding))) {
+      departure_ = finding;
+    }
+  }
+  bool names_the_expected_point(const IndexFieldText& fields) const {
+    return (((fields[0] & expected_a_->mask) ^ expected_a_->text) |
+            ((fields[1] & expected_b_->mask) ^ expected_b_->text) |
+            ((fields[2] & expected_c_->mask) ^ expected_c_->text)) == 0;
+  }
+  void expect(int record) {
+    const GridPoint point = grid_point(record);
+    expected_a_ = &INDEX_TEXTS[static_cast<std::size_t>(point.a)];
+    expected_b_ = &INDEX_TEXTS[static_cast<std::size_t>(point.b)];
+    expected_c_ = &INDEX_TEXTS[static_cast<std::size_t>(point.c)];
+  }
+  int expected_record() const {
+    return static_cast<int>((expected_a_ - &INDEX_TEXTS[1]) * MIDDLE_COUNT * INNER_COUNT +
+                            (expected_b_ - &INDEX_TEXTS[1]) * INNER_COUNT + (expected_c_ - &INDEX_TEXTS[1]));
+  }
+  void advance_expected() {
+    if (++expected_c_ == INDEX_TEXTS.data() + INNER_COUNT + 1) {
+      const int next = expected_record();  // one past the last index: the next record
+      in_step_ = next < RECORD_COUNT;
+      if (in_step_) {
+        expect(next);
+      }
+    }
+  }
+  // Index fields whose text is not the expected point's: the scanner's
+  // rules decide what they name (with leading zeros, still that point).
+  void usual_line_off_the_count(std::string_view line) {
+    RecordLineReport report;
+    scan_record_line(line, report);
+    tell(named_record(report), false);
+  }
+  void tell(std::optional<int> named, bool blank) {
+    if (in_step_ && named == expected_record()) {
+      advance_expected();
+      return;
+    }
+    for (const GridFinding& finding :
+         grid_.line(read_, named, {read_ + 1 + lines_more_than_reads_, 1}, blank)) {
+      note(finding);
+    }
+    watching_ = grid_.wants_line(read_ + 1);
+    const std::optional<int> next = grid_.record_in_step(read_ + 1);
+    in_step_ = next && *next >= 0 && *next < RECORD_COUNT;
+    if (in_step_) {
+      expect(*next);
+    }
+  }
+
+  GridCheck grid_;
+  bool watching_ = true;  // whether any later line can change what the grid check knows
+  // Whether the grid check needs the next line only where it names another
+  // point than the expected one, whose indices' text these are.
+  bool in_step_ = false;
+  const IndexText* expected_a_ = &INDEX_TEXTS[1];
+  const IndexText* expected_b_ = &INDEX_TEXTS[1];
+  const IndexText* expected_c_ = &INDEX_TEXTS[1];
+  int read_ = 0;
+  // The line of the table the next read starts in, less the reads before
+  // it: each read takes one line end, unless it ends without one, and
+  // the characters dropped take those of empty and one-character lines.
+  long lines_more_than_reads_ = 0;
+  std::optional<GridFinding> departure_;
+};
+
 // The converter's part of the counted line reads: every record line gives
 // ten values; a read that stores nothing leaves the buffer, and so the
 // record scanned from it, as it was. A line of the usual form, taken whole,
@@ -44,27 +161,32 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
 struct RecordWriter {
   ValueFile& output;
   TableFindings& findings;
+  GridWatch grid{};
   ValueRecord values{};
+  IndexFieldText index_fields{};
 
   std::size_t take_whole_line(std::string_view readable) {
-    const std::size_t length = scan_usual_record_line(readable, values);
+    const std::size_t length = scan_usual_record_line(readable, values, index_fields);
     if (length != 0) {
       write_record(output, values);
+      grid.usual_line(readable, length, index_fields);
     }
     return length;
   }
   void line_read(std::string_view stored) {
     if (stored.empty()) {
       ++findings.empty_reads;
+      grid.empty_read();
     } else {
       const std::string_view line = record_line(stored);
       RecordLineReport report;
       values = scan_record_line(line, report);
       note_value_fields(line, report, findings);
+      grid.line_read(stored, report);
     }
     write_record(output, values);
   }
-  void characters_dropped(std::string_view) {}
+  void characters_dropped(std::string_view dropped) { grid.characters_dropped(dropped); }
 };
 
 // The operand as a shell reads it back: quoted where it holds anything
@@ -79,6 +201,38 @@ std::string as_shell_word(const std::string& operand) {
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   }
   return quoted + "'";
+}
+
+// A grid finding in the converter's words: what it did to the records.
+std::string departure_message(const GridFinding& finding) {
+  const std::string line = "line " + std::to_string(finding.at.line);
+  const std::string shifted_from_here = "from " + line + " on, every record is shifted: ";
+  const std::string is_record = line + " is record " + grid_indices(finding.record) + ", but ";
+  switch (finding.departure) {
+    case GridDeparture::missing:
+      return (finding.missing == 1 ? std::string("a record line is")
+                                   : std::to_string(finding.missing) + " record lines are") +
+             " missing before " + line + ": every record from there on is shifted";
+    case GridDeparture::repeated:
+      return shifted_from_here + line + " repeats record " + grid_indices(*finding.named);
+    case GridDeparture::extra_line:
+      return shifted_from_here + line + " is an extra " + (finding.blank ? "blank " : "") + "line";
+    case GridDeparture::blank_first_line:
+      return "from line 1 on, every record is shifted: line 1 is an extra blank line";
+    case GridDeparture::other_order:
+      return "the index fields run the first index fastest (1 1 1, then 2 1 1), but the records run the last "
+             "one fastest (1 1 1, then 1 1 2): from " +
+             line + " on, the records hold other grid points' values";
+    case GridDeparture::swapped:
+      return line + " and the next line are swapped: records " + grid_indices(finding.record) + " and " +
+             grid_indices(finding.record + 1) + " hold each other's values";
+    case GridDeparture::typo:
+      return is_record + "its index fields name " + grid_indices(*finding.named) +
+             ": a typo, since the lines around it are in step";
+    case GridDeparture::no_grid_point:
+      return is_record + (finding.blank ? "it is blank" : "its index fields name no grid point");
+  }
+  return {};
 }
 
 }  // namespace
@@ -103,6 +257,7 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   TableFindings found;
   RecordWriter writer{output, found};
   const bool has_text = read_record_lines(input, writer);
+  writer.grid.finish(found);
   int status = 0;
   if (input.error) {
     abandon_value_file(output);
@@ -134,7 +289,15 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
         start + counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
-  if (findings.empty_reads > 0) {
+  if (findings.grid_departure) {
+    warnings.push_back(start + departure_message(*findings.grid_departure) + end);
+  }
+  // Lines missing mid-table make it end early by as many records: the
+  // table's last line then names the last grid point.
+  const bool ends_early_by_lines_missing = findings.grid_departure &&
+                                           findings.grid_departure->departure == GridDeparture::missing &&
+                                           findings.grid_offset == findings.empty_reads;
+  if (findings.empty_reads > 0 && !ends_early_by_lines_missing) {
     warnings.push_back(start + "the table ends after " +
                        counted(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
                        ": the remaining " +

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/table_input.hpp"
+#include "table/grid_check.hpp"
 
 // Both files live at the root of drive C. Hosts without drive letters use the
 // directory the program is started in instead.
@@ -30,6 +32,11 @@ struct TableFindings {
   int empty_reads = 0;
   int lines_without_a_number = 0;          // record lines with a value field that gave no number
   int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
+  // Where a record line first names another grid point than its record,
+  // where the first names 1 1 1: the first place that shifts the records
+  // after it, or else the first place at all.
+  std::optional<GridFinding> grid_departure;
+  int grid_offset = 0;  // the record the last line in step named, less the record it was
 };
 
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run

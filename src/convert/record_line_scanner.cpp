@@ -178,7 +178,8 @@ bool take_common_number(const char*& at, const char* end, float& value) {
 // looked at once, and as it is classed no zero byte or earlier line feed can
 // pass, so the line's end is found by the walk itself. Where the text
 // departs from this form the line goes the general way.
-std::size_t take_usual_line(const char* const text, const char* const end, ValueRecord& values) {
+std::size_t take_usual_line(const char* const text, const char* const end, ValueRecord& values,
+                            IndexFieldText& index_fields) {
   const char* at = text;
   for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
     // One to seven digits, counted in one word: index fields change length
@@ -187,7 +188,9 @@ std::size_t take_usual_line(const char* const text, const char* const end, Value
     if (end - at < 8) {
       return 0;
     }
-    const int digits = leading_digit_count(load_eight(at));
+    const std::uint64_t word = load_eight(at);
+    index_fields[static_cast<std::size_t>(field)] = word;
+    const int digits = leading_digit_count(word);
     if (digits == 0 || digits == 8 || at[digits] != FIELD_SEPARATOR) {
       return 0;
     }
@@ -226,9 +229,9 @@ ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {
   return scan_fields<true>(line, &report);
 }
 
-std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values) {
+std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values, IndexFieldText& index_fields) {
   ValueRecord taken;
-  const std::size_t length = take_usual_line(text.data(), text.data() + text.size(), taken);
+  const std::size_t length = take_usual_line(text.data(), text.data() + text.size(), taken, index_fields);
   if (length != 0) {
     values = taken;
   }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,13 +25,25 @@ inline bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 // no number repeats the last value given on this line, or INITIAL_VALUE.
 ValueRecord scan_record_line(std::string_view line);
 
+// The first eight characters of each index field of a line of the usual
+// form, as the scanner looked at them, the first in the lowest byte: the
+// field's digits, the space after them, and what follows that.
+using IndexFieldText = std::array<std::uint64_t, LEADING_FIELD_COUNT>;
+
 // When `text` begins with a record line of the usual form (index fields of
 // digits, ten numbers, fields parted by spaces, the line feed straight after
 // the last number), stores its values, the same as scan_record_line gives,
-// and returns the line's length, line feed included. Returns 0, leaving
-// `values` as they were, for any other text, which must then be delimited
-// and scanned the general way.
-std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values);
+// and its index fields' text, and returns the line's length, line feed
+// included. Returns 0, leaving `values` as they were, for any other text,
+// which must then be delimited and scanned the general way; `index_fields`
+// then holds nothing of use.
+std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values, IndexFieldText& index_fields);
+
+// The same, for a caller that needs the values alone.
+inline std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values) {
+  IndexFieldText index_fields;
+  return scan_usual_record_line(text, values, index_fields);
+}
 
 // What one field step did, as offsets into the record line.
 struct FieldReport {

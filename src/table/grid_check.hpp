@@ -6,16 +6,54 @@
 // and garvo-convert both tell these findings, each in its own words.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
 #include "table/diagnostics.hpp"
 
 // The record that a line's three index fields name, as grid indices from 1;
 // nothing when they name none.
 std::optional<int> named_record(const RecordLineReport& fields);
+
+// An index as a line of the usual form writes it: its digits, with no
+// leading zero, and the space after them, in the bytes that `mask` keeps of
+// a field's first eight characters. An index field of such a line whose
+// first eight characters hold it is that index: its digits end at that
+// space.
+struct IndexText {
+  std::uint64_t text = 0;
+  std::uint64_t mask = 0;
+};
+
+constexpr IndexText index_text(int index) {
+  char digits[8] = {};
+  int count = 0;
+  for (int rest = index; rest > 0; rest /= 10) {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  }
+  IndexText written;
+  for (int byte = 0; byte <= count; ++byte) {
+    const char c = byte < count ? digits[count - 1 - byte] : ' ';
+    written.text |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
+    written.mask |= std::uint64_t{0xFF} << (8 * byte);
+  }
+  return written;
+}
+
+inline constexpr auto INDEX_TEXTS = [] {
+  std::array<IndexText, std::max({OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT}) + 1> texts{};
+  for (int index = 1; index < static_cast<int>(texts.size()); ++index) {
+    texts[static_cast<std::size_t>(index)] = index_text(index);
+  }
+  return texts;
+}();
 
 // Record r (from 0) as grid indices: "(1,1,2)".
 std::string grid_indices(int record);
@@ -69,6 +107,9 @@ class GridCheck {
     }
     return read + offset_;
   }
+  // Whether line `read` can change anything: not once the grid is not
+  // checked and can no longer start to be.
+  bool wants_line(int read) const { return checking_ || read == 0 || (read == 1 && first_line_blank_); }
   // The record the index fields name, less the record the line is, as the
   // last line in step left it.
   int offset() const { return offset_; }
