@@ -366,6 +366,25 @@ const ShiftCase SHIFT_CASES[] = {
        }
      },
      {}},
+    // numpy.savetxt's "%.18e": from the second line on, the index fields
+    // are read from their third character ("000000000000000000e+00" is 0)
+    // and name no grid point, but every record is where it belongs.
+    {"index_fields_as_numpy_writes_them",
+     [](auto& lines) {
+       for (std::size_t k = 0; k < lines.size(); ++k) {
+         const GridPoint point = grid_point(static_cast<int>(k));
+         char fields[96];
+         std::snprintf(fields, sizeof fields, "%.18e %.18e %.18e", double(point.a), double(point.b),
+                       double(point.c));
+         lines[k] = with_index_fields(lines[k], fields);
+       }
+     },
+     {}},
+    // A word where the index fields belong, in one line: its record keeps
+    // its place.
+    {"line_naming_no_grid_point",
+     [](auto& lines) { lines[299] = with_index_fields(lines[299], "    x    x    x"); },
+     {}},
     {"index_fields_with_a_decimal_point",
      [](auto& lines) {
        for (std::size_t k = 3; k < lines.size(); k += 5) {

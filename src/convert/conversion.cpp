@@ -80,10 +80,15 @@ class GridWatch {
 
  private:
   static bool shifts_records(const GridFinding& finding) {
-    return finding.departure != GridDeparture::swapped && finding.departure != GridDeparture::typo &&
-           finding.departure != GridDeparture::no_grid_point;
+    return finding.departure != GridDeparture::swapped && finding.departure != GridDeparture::typo;
   }
+  // A line that names no grid point at all is not told: it keeps its
+  // record, and its index fields may only read otherwise than written
+  // (numpy's "1.000000000000000000e+00" read from its third character).
   void note(const GridFinding& finding) {
+    if (finding.departure == GridDeparture::no_grid_point) {
+      return;
+    }
     if (!departure_ || (!shifts_records(*departure_) && shifts_records(finding))) {
       departure_ = finding;
     }
@@ -207,7 +212,6 @@ std::string as_shell_word(const std::string& operand) {
 std::string departure_message(const GridFinding& finding) {
   const std::string line = "line " + std::to_string(finding.at.line);
   const std::string shifted_from_here = "from " + line + " on, every record is shifted: ";
-  const std::string is_record = line + " is record " + grid_indices(finding.record) + ", but ";
   switch (finding.departure) {
     case GridDeparture::missing:
       return (finding.missing == 1 ? std::string("a record line is")
@@ -227,10 +231,10 @@ std::string departure_message(const GridFinding& finding) {
       return line + " and the next line are swapped: records " + grid_indices(finding.record) + " and " +
              grid_indices(finding.record + 1) + " hold each other's values";
     case GridDeparture::typo:
-      return is_record + "its index fields name " + grid_indices(*finding.named) +
-             ": a typo, since the lines around it are in step";
+      return line + " is record " + grid_indices(finding.record) + ", but its index fields name " +
+             grid_indices(*finding.named) + ": a typo, since the lines around it are in step";
     case GridDeparture::no_grid_point:
-      return is_record + (finding.blank ? "it is blank" : "its index fields name no grid point");
+      break;  // not told (GridWatch::note)
   }
   return {};
 }

@@ -32,9 +32,9 @@ struct TableFindings {
   int empty_reads = 0;
   int lines_without_a_number = 0;          // record lines with a value field that gave no number
   int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
-  // Where a record line first names another grid point than its record,
-  // where the first names 1 1 1: the first place that shifts the records
-  // after it, or else the first place at all.
+  // Where record lines name other grid points than their records, where
+  // the first names 1 1 1: the first place that shifts the records after
+  // it, or else the first such line.
   std::optional<GridFinding> grid_departure;
   int grid_offset = 0;  // the record the last line in step named, less the record it was
 };
