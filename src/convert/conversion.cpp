@@ -38,14 +38,18 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
 
 // Where the records leave the grid points their lines name. The grid check
 // is given only the lines that could change what it knows: a line of the
-// usual form whose index fields read as the grid point expected of it is
-// not one, and costs a compare of their text.
+// usual form whose index fields hold the patterns of the grid point
+// expected of it is not one. The scanner delimits such fields by those
+// patterns, in place of counting their digits, so they cost nothing more.
 class GridWatch {
  public:
+  // What the next line's index fields are expected to hold: patterns that
+  // no field holds, while no line is in step.
+  const IndexFieldPatterns& expected() const { return expected_; }
   // A line of the usual form, `length` characters at the start of
   // `readable`, ending with its line feed.
-  void usual_line(std::string_view readable, std::size_t length, const IndexFieldText& index_fields) {
-    if (in_step_ && names_the_expected_point(index_fields)) {
+  void usual_line(std::string_view readable, std::size_t length, bool as_expected) {
+    if (as_expected) {
       advance_expected();
     } else if (watching_) {
       usual_line_off_the_count(std::string_view(readable.data(), length));
@@ -65,7 +69,7 @@ class GridWatch {
   // An empty or one-character line gives its line feed to the characters
   // dropped.
   void characters_dropped(std::string_view dropped) {
-    if (dropped.size() == DISCARD_COUNT && dropped[0] != '\n' && dropped[1] != '\n') {
+    if (dropped == "  ") {  // as the lines of most tables begin
       return;
     }
     lines_more_than_reads_ += std::count(dropped.begin(), dropped.end(), '\n');
@@ -93,28 +97,26 @@ class GridWatch {
       departure_ = finding;
     }
   }
-  bool names_the_expected_point(const IndexFieldText& fields) const {
-    return (((fields[0] & expected_a_->mask) ^ expected_a_->text) |
-            ((fields[1] & expected_b_->mask) ^ expected_b_->text) |
-            ((fields[2] & expected_c_->mask) ^ expected_c_->text)) == 0;
-  }
-  void expect(int record) {
-    const GridPoint point = grid_point(record);
-    expected_a_ = &INDEX_TEXTS[static_cast<std::size_t>(point.a)];
-    expected_b_ = &INDEX_TEXTS[static_cast<std::size_t>(point.b)];
-    expected_c_ = &INDEX_TEXTS[static_cast<std::size_t>(point.c)];
+  void expect(std::optional<int> record) {
+    in_step_ = record && *record >= 0 && *record < RECORD_COUNT;
+    if (!in_step_) {
+      expected_ = {&NO_FIELD_PATTERN, &NO_FIELD_PATTERN, &NO_FIELD_PATTERN};
+      return;
+    }
+    const GridPoint point = grid_point(*record);
+    expected_ = {&INDEX_PATTERNS[static_cast<std::size_t>(point.a)],
+                 &INDEX_PATTERNS[static_cast<std::size_t>(point.b)],
+                 &INDEX_PATTERNS[static_cast<std::size_t>(point.c)]};
   }
   int expected_record() const {
-    return static_cast<int>((expected_a_ - &INDEX_TEXTS[1]) * MIDDLE_COUNT * INNER_COUNT +
-                            (expected_b_ - &INDEX_TEXTS[1]) * INNER_COUNT + (expected_c_ - &INDEX_TEXTS[1]));
+    const auto index = [this](std::size_t field) {
+      return static_cast<int>(expected_[field] - INDEX_PATTERNS.data()) - 1;
+    };
+    return (index(0) * MIDDLE_COUNT + index(1)) * INNER_COUNT + index(2);
   }
   void advance_expected() {
-    if (++expected_c_ == INDEX_TEXTS.data() + INNER_COUNT + 1) {
-      const int next = expected_record();  // one past the last index: the next record
-      in_step_ = next < RECORD_COUNT;
-      if (in_step_) {
-        expect(next);
-      }
+    if (++expected_[2] == INDEX_PATTERNS.data() + INNER_COUNT + 1) {
+      expect(expected_record());  // one past the last index: the next record
     }
   }
   // Index fields whose text is not the expected point's: the scanner's
@@ -134,21 +136,15 @@ class GridWatch {
       note(finding);
     }
     watching_ = grid_.wants_line(read_ + 1);
-    const std::optional<int> next = grid_.record_in_step(read_ + 1);
-    in_step_ = next && *next >= 0 && *next < RECORD_COUNT;
-    if (in_step_) {
-      expect(*next);
-    }
+    expect(grid_.record_in_step(read_ + 1));
   }
 
   GridCheck grid_;
   bool watching_ = true;  // whether any later line can change what the grid check knows
   // Whether the grid check needs the next line only where it names another
-  // point than the expected one, whose indices' text these are.
+  // point than the expected one, whose indices' patterns these are.
   bool in_step_ = false;
-  const IndexText* expected_a_ = &INDEX_TEXTS[1];
-  const IndexText* expected_b_ = &INDEX_TEXTS[1];
-  const IndexText* expected_c_ = &INDEX_TEXTS[1];
+  IndexFieldPatterns expected_{&NO_FIELD_PATTERN, &NO_FIELD_PATTERN, &NO_FIELD_PATTERN};
   int read_ = 0;
   // The line of the table the next read starts in, less the reads before
   // it: each read takes one line end, unless it ends without one, and
@@ -168,13 +164,13 @@ struct RecordWriter {
   TableFindings& findings;
   GridWatch grid{};
   ValueRecord values{};
-  IndexFieldText index_fields{};
 
   std::size_t take_whole_line(std::string_view readable) {
-    const std::size_t length = scan_usual_record_line(readable, values, index_fields);
+    bool as_expected = false;
+    const std::size_t length = scan_usual_record_line(readable, values, grid.expected(), as_expected);
     if (length != 0) {
       write_record(output, values);
-      grid.usual_line(readable, length, index_fields);
+      grid.usual_line(readable, length, as_expected);
     }
     return length;
   }

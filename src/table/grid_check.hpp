@@ -23,22 +23,14 @@
 std::optional<int> named_record(const RecordLineReport& fields);
 
 // An index as a line of the usual form writes it: its digits, with no
-// leading zero, and the space after them, in the bytes that `mask` keeps of
-// a field's first eight characters. An index field of such a line whose
-// first eight characters hold it is that index: its digits end at that
-// space.
-struct IndexText {
-  std::uint64_t text = 0;
-  std::uint64_t mask = 0;
-};
-
-constexpr IndexText index_text(int index) {
+// leading zero, and the space after them.
+constexpr IndexFieldPattern index_pattern(int index) {
   char digits[8] = {};
   int count = 0;
   for (int rest = index; rest > 0; rest /= 10) {
     digits[count++] = static_cast<char>('0' + rest % 10);
   }
-  IndexText written;
+  IndexFieldPattern written{0, 0, count};
   for (int byte = 0; byte <= count; ++byte) {
     const char c = byte < count ? digits[count - 1 - byte] : ' ';
     written.text |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
@@ -47,12 +39,13 @@ constexpr IndexText index_text(int index) {
   return written;
 }
 
-inline constexpr auto INDEX_TEXTS = [] {
-  std::array<IndexText, std::max({OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT}) + 1> texts{};
-  for (int index = 1; index < static_cast<int>(texts.size()); ++index) {
-    texts[static_cast<std::size_t>(index)] = index_text(index);
+// The pattern of each grid index, from 1.
+inline constexpr auto INDEX_PATTERNS = [] {
+  std::array<IndexFieldPattern, std::max({OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT}) + 1> patterns{};
+  for (int index = 1; index < static_cast<int>(patterns.size()); ++index) {
+    patterns[static_cast<std::size_t>(index)] = index_pattern(index);
   }
-  return texts;
+  return patterns;
 }();
 
 // Record r (from 0) as grid indices: "(1,1,2)".
