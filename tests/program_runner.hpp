@@ -80,13 +80,28 @@ class ProgramDirectory {
 
 struct ProgramOptions {
   std::vector<std::string> arguments{};
+  std::string program{};         // another of the built programs, in place of the converter
+  std::wstring raw_arguments{};  // appended to the command line as they stand, after the arguments
 };
 
-// garvo-convert.exe, built beside the test program.
-inline std::filesystem::path converter_path() {
+// The built programs, as ProgramOptions::program names them.
+inline const std::string CHECK_PROGRAM = "garvo-check.exe";
+inline const std::string DUMP_PROGRAM = "garvo-dump.exe";
+
+// A program built beside the test program: garvo-convert.exe unless named.
+inline std::filesystem::path built_program(const std::string& name = "garvo-convert.exe") {
   std::wstring module(MAX_PATH, L'\0');
   module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
-  return std::filesystem::path(module).parent_path() / "garvo-convert.exe";
+  return std::filesystem::path(module).parent_path() / name;
+}
+
+inline std::filesystem::path converter_path() { return built_program(); }
+
+// An argument as a person types it at the prompt, and as Explorer passes a
+// dropped file: quoted where it holds a space. `argument` is UTF-8.
+inline std::wstring command_line_word(const std::string& argument) {
+  const std::wstring word = std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring();
+  return word.empty() || word.find_first_of(L" \t") != std::wstring::npos ? L"\"" + word + L"\"" : word;
 }
 
 inline HANDLE inheritable_output(const std::filesystem::path& path) {
@@ -102,13 +117,13 @@ inline ProgramResult run_converter(const ProgramDirectory& directory, const Prog
   const auto stderr_path = capture.string() + ".err";
   const HANDLE out = inheritable_output(stdout_path);
   const HANDLE err = inheritable_output(stderr_path);
-  const std::filesystem::path program = converter_path();
+  const std::filesystem::path program =
+      options.program.empty() ? built_program() : built_program(options.program);
   std::wstring command_line = L"\"" + program.wstring() + L"\"";
   for (const auto& argument : options.arguments) {
-    // The arguments are UTF-8, as the program takes them.
-    command_line +=
-        L" \"" + std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring() + L"\"";
+    command_line += L" " + command_line_word(argument);
   }
+  command_line += options.raw_arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -144,6 +159,7 @@ using ProgramDirectory = TemporaryDirectory;
 struct ProgramOptions {
   std::vector<std::string> arguments{};
   std::optional<rlim_t> file_size_limit{};                    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::optional<rlim_t> address_space_limit{};                // RLIMIT_AS: memory runs out there
   std::optional<std::filesystem::path> peak_memory_report{};  // run through the launcher
   bool as_nobody = false;               // run as the unprivileged user nobody (the tests run as root)
   std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
@@ -155,6 +171,10 @@ struct ProgramOptions {
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
 };
+
+// The built programs, as ProgramOptions::program names them.
+inline const std::string CHECK_PROGRAM = GARVO_CHECK_PATH;
+inline const std::string DUMP_PROGRAM = GARVO_DUMP_PATH;
 
 inline constexpr uid_t NOBODY = 65534;
 inline constexpr gid_t NOGROUP = 65534;
@@ -228,6 +248,10 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.address_space_limit) {
+      const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+      setrlimit(RLIMIT_AS, &limit);
     }
     if (options.temporary_directory) {
       setenv("TMPDIR", options.temporary_directory->c_str(), 1);

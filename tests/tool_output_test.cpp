@@ -114,6 +114,36 @@ TEST_P(ToolOutput, IsCheckedAndReported) {
 INSTANTIATE_TEST_SUITE_P(Tools, ToolOutput, testing::ValuesIn(TOOL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A table larger than the memory left ends the run with a line and status 2,
+// never an abort; where the whole table is read first, the line names it.
+// Under the sanitizers or an emulator the limit would stop their own start.
+TEST(ToolOutput, TableLargerThanMemoryIsReported) {
+  if (garvo_test::SANITIZED || !garvo_test::EMULATOR.empty()) {
+    GTEST_SKIP() << "an address space limit needs the program running natively, unsanitized";
+  }
+  TemporaryDirectory directory;
+  write_file(directory / "big.txt", "");
+  std::filesystem::resize_file(directory / "big.txt", 256 << 20);  // of zero bytes, taking no disk
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"big.txt"}, "garvo-check: out of memory\n"},
+      {{"--fix", "big.txt"}, "garvo-check: big.txt: Cannot allocate memory\n"},
+  };
+  for (const Case& test_case : cases) {
+    SCOPED_TRACE(test_case.arguments.front());
+    const ProgramResult result = run_converter(
+        directory,
+        {.arguments = test_case.arguments, .address_space_limit = 64 << 20, .program = GARVO_CHECK_PATH});
+    EXPECT_EQ(0, result.signal);
+    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(test_case.errors, result.standard_error);
+  }
+  EXPECT_EQ(std::vector<std::string>{"big.txt"}, directory.entries());
+}
+
 // The example's generator answers --help and takes no other option for a
 // file name; its messages name it.
 TEST(ExampleGenerator, HelpAndOptionsMakeNoFile) {

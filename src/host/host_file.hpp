@@ -46,8 +46,11 @@ bool is_terminal(File file);
 // lines of text.
 std::error_code write_text(std::string_view text);
 // The program's arguments after its name, in UTF-8: on Windows as the user
-// typed them, whatever the code page, so that any file name can be named.
-std::vector<std::string> arguments(int argc, const char* const* argv);
+// typed them or Explorer passed them, in UTF-16 whatever the code page, so
+// that any file name can be named. Returns the number (from 1) of the first
+// argument that no UTF-8 text can spell (on Windows, one that holds half of
+// a UTF-16 pair), or 0 when every one is whole.
+int arguments(int argc, const char* const* argv, std::vector<std::string>& utf8);
 // Writes one line of text to standard error, ended as the host ends lines
 // of text (a carriage return and a line feed on Windows). A failure to
 // report is not reported.

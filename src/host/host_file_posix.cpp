@@ -70,8 +70,9 @@ std::error_code write_text(std::string_view text) {
   return write_all(standard_output(), text.data(), text.size());
 }
 
-std::vector<std::string> arguments(int argc, const char* const* argv) {
-  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+int arguments(int argc, const char* const* argv, std::vector<std::string>& utf8) {
+  utf8.assign(argv + std::min(argc, 1), argv + argc);
+  return 0;
 }
 
 void write_error_line(std::string_view line) {

@@ -125,23 +125,32 @@ std::error_code write_text(std::string_view text) {
 }
 
 // The command line as Windows keeps it, in UTF-16: the narrow arguments
-// have been through the code page, which cannot spell every name.
-std::vector<std::string> arguments(int, const char* const*) {
-  std::vector<std::string> utf8;
+// have been through the code page, which cannot spell every name and spells
+// some as others (an Omega for an Ωmega). Half of a UTF-16 pair is refused
+// rather than replaced, which would name another file.
+int arguments(int, const char* const*, std::vector<std::string>& utf8) {
+  utf8.clear();
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) {
-    return utf8;
+    return 0;
   }
+  int unspelt = 0;
   for (int index = 1; index < count; ++index) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(std::max(size, 1)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, argument.data(), size, nullptr, nullptr);
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[index], -1, nullptr, 0, nullptr, nullptr);
+    if (size == 0) {
+      unspelt = index;
+      break;
+    }
+    std::string argument(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[index], -1, argument.data(), size, nullptr,
+                          nullptr);
     argument.pop_back();  // the terminating zero
     utf8.push_back(std::move(argument));
   }
   ::LocalFree(wide);
-  return utf8;
+  return unspelt;
 }
 
 void write_error_line(std::string_view line) {

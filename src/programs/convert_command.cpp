@@ -76,13 +76,8 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
-int run_convert_command(const std::vector<std::string>& arguments) {
-  std::vector<const char*> argv = {PROGRAM_NAME};
-  for (const std::string& argument : arguments) {
-    argv.push_back(argument.c_str());
-  }
-  const CommandLine command_line =
-      read_command_line(static_cast<int>(argv.size()), argv.data(), "", {}, "table", 2);
+int run_convert_command(int argc, const char* const* argv) {
+  const CommandLine command_line = read_command_line(argc, argv, "", {}, "table", 2);
   if (!command_line.mistake.empty()) {
     return usage_mistake(command_line.mistake);
   }

@@ -1,0 +1,56 @@
+#include "programs/program_main.hpp"
+
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/host_file.hpp"
+#include "programs/command_line.hpp"
+
+namespace {
+
+// The file a library failure names, as the user named it, if it names one.
+std::string named_file(const std::filesystem::filesystem_error& failure) {
+  try {
+    return failure.path1().empty() ? "" : operand_name(failure.path1()) + ": ";
+  } catch (const std::exception&) {
+    return "";  // a name that cannot be spelled: the reason alone
+  }
+}
+
+int run_front(const std::vector<std::string>& arguments, const Program& program) {
+  std::vector<const char*> argv = {program.name};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  const std::string start = std::string(program.name) + ": ";
+  try {
+    return program.front(static_cast<int>(argv.size()), argv.data());
+  } catch (const std::filesystem::filesystem_error& failure) {
+    host::write_error_line(start + named_file(failure) + failure.code().message());
+  } catch (const std::bad_alloc&) {
+    host::write_error_line(start + "out of memory");
+  } catch (const std::length_error&) {  // a string or buffer longer than memory could hold
+    host::write_error_line(start + "out of memory");
+  } catch (const std::exception& failure) {
+    host::write_error_line(start + failure.what());
+  }
+  return program.failure_status;
+}
+
+}  // namespace
+
+int run_program(int argc, const char* const* argv, const Program& program) {
+  std::vector<std::string> arguments;
+  int status = 2;
+  if (const int unspelt = host::arguments(argc, argv, arguments); unspelt != 0) {
+    host::write_error_line(std::string(program.name) + ": argument " + std::to_string(unspelt) +
+                           " holds half of a UTF-16 pair: only names of whole characters can be given");
+  } else {
+    status = run_front(arguments, program);
+  }
+  return status;
+}

@@ -1,0 +1,17 @@
+// What the three programs' mains share: the arguments in UTF-8 on every
+// host, and one line for any failure.
+#pragma once
+
+// A program's command front: takes the arguments in UTF-8, the program's
+// name first; returns the exit status.
+using ProgramFront = int (*)(int argc, const char* const* argv);
+
+struct Program {
+  const char* name;
+  int failure_status;  // for a failure the front could not report itself
+  ProgramFront front;
+};
+
+// Runs the program on the process's arguments and returns its exit status.
+// No failure ends it unreported: every one is a line on standard error.
+int run_program(int argc, const char* const* argv, const Program& program);
