@@ -51,6 +51,25 @@ std::error_code write_text(std::string_view text);
 // argument that no UTF-8 text can spell (on Windows, one that holds half of
 // a UTF-16 pair), or 0 when every one is whole.
 int arguments(int argc, const char* const* argv, std::vector<std::string>& utf8);
+// What tells a console of the program's own, as Explorer gives a program it
+// starts: the processes attached to the console, and which standard streams
+// are the console rather than redirected.
+struct ConsoleFacts {
+  unsigned processes = 0;
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+// No other process (no shell) shares the console, and no stream is redirected.
+bool console_of_its_own(const ConsoleFacts& facts);
+// Whether the program has its console to itself. Decided at the first call,
+// which the program makes as it starts, before another process can attach;
+// that console is then set to show UTF-8, as the program writes. Never so on
+// POSIX hosts.
+bool has_console_of_its_own();
+// Asks on standard output for Enter, and waits until it comes or the input
+// ends.
+void wait_for_enter();
 // Writes one line of text to standard error, ended as the host ends lines
 // of text (a carriage return and a line feed on Windows). A failure to
 // report is not reported.

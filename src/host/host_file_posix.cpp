@@ -75,6 +75,11 @@ int arguments(int argc, const char* const* argv, std::vector<std::string>& utf8)
   return 0;
 }
 
+// A terminal's session outlives the program: nothing to keep open.
+bool has_console_of_its_own() { return false; }
+
+void wait_for_enter() {}
+
 void write_error_line(std::string_view line) {
   const std::string text = std::string(line) + '\n';
   static_cast<void>(write_all({STDERR_FILENO, false}, text.data(), text.size()));

@@ -153,6 +153,31 @@ int arguments(int, const char* const*, std::vector<std::string>& utf8) {
   return unspelt;
 }
 
+// A double-click in Explorer gives the program a console that no shell
+// shares, and closes it the moment the program ends. Decided once, before
+// another process can attach to the console.
+bool has_console_of_its_own() {
+  static const bool own = [] {
+    DWORD processes[2];
+    const bool alone = console_of_its_own({::GetConsoleProcessList(processes, 2),
+                                           is_terminal(standard_input()), is_terminal(standard_output()),
+                                           is_terminal({::GetStdHandle(STD_ERROR_HANDLE), false})});
+    if (alone) {
+      ::SetConsoleOutputCP(CP_UTF8);  // the console goes with the program: no shell's setting is changed
+    }
+    return alone;
+  }();
+  return own;
+}
+
+void wait_for_enter() {
+  static_cast<void>(write_text("Press Enter to close this window.\n"));
+  char typed = 0;
+  std::size_t count = 1;
+  while (typed != '\n' && count == 1 && !read_some(standard_input(), &typed, 1, count)) {
+  }
+}
+
 void write_error_line(std::string_view line) {
   const std::string text = std::string(line) + "\r\n";
   static_cast<void>(write_all({::GetStdHandle(STD_ERROR_HANDLE), false}, text.data(), text.size()));

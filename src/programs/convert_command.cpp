@@ -74,6 +74,16 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
          first.inode == second.inode;
 }
 
+// A console of the program's own closes when the run ends, and a clean run
+// says nothing: there a person is told what was converted.
+int say_when_alone(int status, const std::filesystem::path& table, const std::filesystem::path& values) {
+  if (status == 0 && host::has_console_of_its_own()) {
+    return write_output(std::string(PROGRAM_NAME) + ": converted " + operand_name(table) + " into " +
+                        operand_name(values) + "\n");
+  }
+  return status;
+}
+
 }  // namespace
 
 int run_convert_command(int argc, const char* const* argv) {
@@ -90,7 +100,7 @@ int run_convert_command(int argc, const char* const* argv) {
     return write_output(std::string(PROGRAM_NAME) + " " + GARVO_VERSION + "\n");
   }
   if (command_line.operands.empty()) {
-    return run_conversion();
+    return say_when_alone(run_conversion(), INPUT_PATH, OUTPUT_PATH);
   }
   const std::string& table_operand = command_line.operands[0];
   if (names_standard_stream(table_operand) && command_line.operands.size() < 2) {
@@ -107,5 +117,5 @@ int run_convert_command(int argc, const char* const* argv) {
     return usage_mistake("VALUES would replace TABLE itself: " + operand_name(values));
   }
 
-  return run_conversion(table, values, table_operand);
+  return say_when_alone(run_conversion(table, values, table_operand), table, values);
 }

@@ -44,6 +44,7 @@ int run_front(const std::vector<std::string>& arguments, const Program& program)
 }  // namespace
 
 int run_program(int argc, const char* const* argv, const Program& program) {
+  const bool console_of_its_own = host::has_console_of_its_own();
   std::vector<std::string> arguments;
   int status = 2;
   if (const int unspelt = host::arguments(argc, argv, arguments); unspelt != 0) {
@@ -51,6 +52,9 @@ int run_program(int argc, const char* const* argv, const Program& program) {
                            " holds half of a UTF-16 pair: only names of whole characters can be given");
   } else {
     status = run_front(arguments, program);
+  }
+  if (console_of_its_own) {
+    host::wait_for_enter();
   }
   return status;
 }

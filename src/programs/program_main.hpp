@@ -1,5 +1,6 @@
 // What the three programs' mains share: the arguments in UTF-8 on every
-// host, and one line for any failure.
+// host, one line for any failure, and a console that stays open after a
+// double-click.
 #pragma once
 
 // A program's command front: takes the arguments in UTF-8, the program's
@@ -14,4 +15,6 @@ struct Program {
 
 // Runs the program on the process's arguments and returns its exit status.
 // No failure ends it unreported: every one is a line on standard error.
+// Started in a console of its own, as a double-click in Explorer starts it,
+// it waits for Enter before the console closes.
 int run_program(int argc, const char* const* argv, const Program& program);
