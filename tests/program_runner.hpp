@@ -170,6 +170,7 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> standard_output{};  // in place of the captured output
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
+  std::vector<int> ignored_signals{};  // ignored when the program starts, as nohup leaves SIGHUP
 };
 
 // The built programs, as ProgramOptions::program names them.
@@ -244,6 +245,9 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       _exit(126);
     }
     std::signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+    for (const int signal_number : options.ignored_signals) {
+      std::signal(signal_number, SIG_IGN);
+    }
     if (options.file_size_limit) {
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};

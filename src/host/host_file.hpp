@@ -125,7 +125,8 @@ std::error_code remove(const std::filesystem::path& path);
 
 // From now on an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C and Ctrl-Break
 // on Windows) first removes the file named by remove_on_interrupt, if any,
-// then ends the process as it would have ended it anyway.
+// then ends the process as it would have ended it anyway. One that the
+// process was started to ignore stays ignored.
 void watch_interrupts();
 // Until forget_on_interrupt, an interrupt removes the file at `path`. One
 // path at a time; neither call asks anything of the host, so they cost no

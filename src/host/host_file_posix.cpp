@@ -314,6 +314,8 @@ std::error_code remove(const std::filesystem::path& path) {
   return call_host(Call::remove, {nullptr, &path}, [&] { return result_of(::unlink(path.c_str())); });
 }
 
+// A signal ignored when the program started stays ignored, as under nohup
+// or in a shell's background job: the person who started it chose so.
 void watch_interrupts() {
   struct sigaction action {};
   action.sa_handler = remove_and_end;
@@ -322,7 +324,10 @@ void watch_interrupts() {
     sigaddset(&action.sa_mask, signal_number);
   }
   for (const int signal_number : INTERRUPTS) {
-    ::sigaction(signal_number, &action, nullptr);
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      ::sigaction(signal_number, &action, nullptr);
+    }
   }
 }
 

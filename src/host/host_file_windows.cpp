@@ -90,6 +90,8 @@ std::error_code open_file(const std::filesystem::path& path, DWORD access, DWORD
 wchar_t interrupt_removes[32768];
 volatile LONG removal_armed = 0;
 
+// A Ctrl-C that the process was started to ignore (a process group of its
+// own, or a parent that ignores it) reaches no handler: it stays ignored.
 BOOL WINAPI remove_and_end(DWORD event) {
   if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && removal_armed != 0) {
     ::DeleteFileW(interrupt_removes);
