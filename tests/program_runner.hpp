@@ -146,8 +146,12 @@ inline ProgramResult run_converter(const ProgramDirectory& directory, const Prog
   CloseHandle(err);
   result.standard_output = read_file(stdout_path);
   result.standard_error = read_file(stderr_path);
-  std::filesystem::remove(stdout_path);
-  std::filesystem::remove(stderr_path);
+  // Under wine the capture of a program that made a console of its own (the
+  // console launcher's) is now and then still held open a moment after the
+  // program ends: it is left in the temporary directory then.
+  std::error_code held;
+  std::filesystem::remove(stdout_path, held);
+  std::filesystem::remove(stderr_path, held);
   return result;
 }
 
