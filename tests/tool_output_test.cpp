@@ -114,8 +114,9 @@ TEST_P(ToolOutput, IsCheckedAndReported) {
 INSTANTIATE_TEST_SUITE_P(Tools, ToolOutput, testing::ValuesIn(TOOL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A table larger than the memory left ends the run with a line and status 2,
-// never an abort; where the whole table is read first, the line names it.
+// A table larger than the memory left ends the run with a line naming it
+// and status 2, never an abort: the check as it reads, the fix when it has
+// read the whole table.
 // Under the sanitizers or an emulator the limit would stop their own start.
 TEST(ToolOutput, TableLargerThanMemoryIsReported) {
   if (garvo_test::SANITIZED || !garvo_test::EMULATOR.empty()) {
@@ -129,8 +130,8 @@ TEST(ToolOutput, TableLargerThanMemoryIsReported) {
     std::string errors;
   };
   const Case cases[] = {
-      {{"big.txt"}, "garvo-check: out of memory\n"},
-      {{"--fix", "big.txt"}, "garvo-check: big.txt: Cannot allocate memory\n"},
+      {{"big.txt"}, "garvo-check: big.txt: out of memory\n"},
+      {{"--fix", "big.txt"}, "garvo-check: big.txt: out of memory\n"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.arguments.front());

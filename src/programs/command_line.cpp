@@ -1,9 +1,7 @@
 #include "programs/command_line.hpp"
 
 #include <cerrno>
-#include <new>
 #include <ostream>
-#include <stdexcept>
 
 CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
                               std::initializer_list<std::string_view> flag_options,
@@ -64,7 +62,16 @@ std::filesystem::path operand_path(std::string_view operand) {
 
 void print_version(const char* program, std::ostream& out) { out << program << " " << GARVO_VERSION << "\n"; }
 
+namespace {
+
+std::filesystem::path operand_opened_last;
+
+}  // namespace
+
+const std::filesystem::path& last_operand() { return operand_opened_last; }
+
 std::error_code open_operand(const std::filesystem::path& operand, host::File& file) {
+  operand_opened_last = operand;
   if (operand == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
     file = host::standard_input();
     return {};
@@ -80,22 +87,14 @@ std::error_code read_operand(const std::filesystem::path& operand, std::size_t l
   constexpr std::size_t BLOCK_SIZE = 64 * 1024;
   std::error_code error;
   bytes.clear();
-  // A file larger than the memory left is a failure of this file: it is
-  // named, as every other one is.
-  try {
-    for (std::size_t got = 1; got > 0 && bytes.size() < limit;) {
-      const std::size_t size = bytes.size();
-      bytes.resize(size + std::min(BLOCK_SIZE, limit - size));
-      error = host::read_some(file, bytes.data() + size, bytes.size() - size, got);
-      bytes.resize(size + (error ? 0 : got));
-      if (error) {
-        break;
-      }
+  for (std::size_t got = 1; got > 0 && bytes.size() < limit;) {
+    const std::size_t size = bytes.size();
+    bytes.resize(size + std::min(BLOCK_SIZE, limit - size));
+    error = host::read_some(file, bytes.data() + size, bytes.size() - size, got);
+    bytes.resize(size + (error ? 0 : got));
+    if (error) {
+      break;
     }
-  } catch (const std::bad_alloc&) {
-    error = std::make_error_code(std::errc::not_enough_memory);
-  } catch (const std::length_error&) {
-    error = std::make_error_code(std::errc::not_enough_memory);
   }
   host::release(file);
   return error;

@@ -52,6 +52,9 @@ inline constexpr std::string_view STANDARD_INPUT_NAME = "<stdin>";
 
 // Opens the file an operand names for reading, or takes standard input.
 std::error_code open_operand(const std::filesystem::path& operand, host::File& file);
+// The operand opened last, or an empty path: the file a failure that names
+// none of its own (memory running out) is about.
+const std::filesystem::path& last_operand();
 // Reads the file an operand names, or standard input, up to `limit` bytes.
 std::error_code read_operand(const std::filesystem::path& operand, std::size_t limit, std::string& bytes);
 // The operand's name in reports.

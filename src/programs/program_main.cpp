@@ -12,10 +12,12 @@
 
 namespace {
 
-// The file a library failure names, as the user named it, if it names one.
-std::string named_file(const std::filesystem::filesystem_error& failure) {
+// The file a failure is about, as the user named it: the one a library
+// failure names, else the operand opened last.
+std::string named_file(const std::filesystem::path& named) {
+  const std::filesystem::path& file = named.empty() ? last_operand() : named;
   try {
-    return failure.path1().empty() ? "" : operand_name(failure.path1()) + ": ";
+    return file.empty() ? "" : operand_name(file) + ": ";
   } catch (const std::exception&) {
     return "";  // a name that cannot be spelled: the reason alone
   }
@@ -30,13 +32,13 @@ int run_front(const std::vector<std::string>& arguments, const Program& program)
   try {
     return program.front(static_cast<int>(argv.size()), argv.data());
   } catch (const std::filesystem::filesystem_error& failure) {
-    host::write_error_line(start + named_file(failure) + failure.code().message());
+    host::write_error_line(start + named_file(failure.path1()) + failure.code().message());
   } catch (const std::bad_alloc&) {
-    host::write_error_line(start + "out of memory");
+    host::write_error_line(start + named_file({}) + "out of memory");
   } catch (const std::length_error&) {  // a string or buffer longer than memory could hold
-    host::write_error_line(start + "out of memory");
+    host::write_error_line(start + named_file({}) + "out of memory");
   } catch (const std::exception& failure) {
-    host::write_error_line(start + failure.what());
+    host::write_error_line(start + named_file({}) + failure.what());
   }
   return program.failure_status;
 }
