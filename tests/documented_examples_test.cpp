@@ -145,9 +145,7 @@ TEST(ReadmeExamples, TheSpreadsheetTableIsFixedAsTheReadmeShows) {
   const std::string summary = as_it_stands.standard_output.substr(
       as_it_stands.standard_output.rfind('\n', as_it_stands.standard_output.size() - 2) + 1);
   ASSERT_TRUE(std::regex_search(README, said, std::regex("which gives ([0-9,]+) warnings as it stands")));
-  std::string count = said[1];
-  count.erase(std::remove(count.begin(), count.end(), ','), count.end());
-  EXPECT_NE(std::string::npos, summary.find("; " + count + " warnings")) << summary;
+  EXPECT_NE(std::string::npos, summary.find("; " + said[1].str() + " warnings")) << summary;
   const std::string shown = lines_after("$ garvo-check --fix table.txt\n", "```");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown, check(directory, {"--fix", "table.txt"}).standard_output);

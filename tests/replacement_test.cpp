@@ -72,7 +72,7 @@ struct ReplacementCase {
 
 // TABLE is short: the one thing to say of it.
 const std::string SHORT_TABLE_WARNING =
-    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33752 "
+    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33,752 "
     "records "
     "repeat the last (garvo-check garvo_data.txt shows where)\n";
 

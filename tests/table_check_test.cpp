@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -113,7 +114,7 @@ const CheckCase CHECK_CASES[] = {
       "[short-line]"}},
     {"line_cut_into_records",
      LINE + "  " + padded("1 1 1 4 5 6 7 8 9 10 11 12 13", 1023) + "ab" + "1 1 1 4 5 6 7 8 9 10 11 12 13\n",
-     {"2:1026: warning: line longer than 1023 characters: record 2 (1,1,2) holds its first 1023, the rest is "
+     {"2:1026: warning: line longer than 1,023 characters: record 2 (1,1,2) holds its first 1,023, the rest is "
       "read as "
       "further records [long-line]",
       "2:1026: warning: the characters \"ab\" between the records of a cut line are lost [long-line]"}},
@@ -274,7 +275,9 @@ class CheckTable : public testing::TestWithParam<CheckCase> {};
 // The fixture followed by clean record lines up to the run's full count, so
 // that no warning about the table's length stands in for the fixture's own.
 std::string full_length(const std::string& fixture) {
-  const int read = std::stoi(check(fixture).summary);  // "N record lines read, ..."
+  std::string count = check(fixture).summary;  // "33,792 record lines read, ..."
+  count.erase(std::remove(count.begin(), count.end(), ','), count.end());
+  const int read = std::stoi(count);
   return fixture + numbered_lines(read, RECORD_COUNT - read);
 }
 
@@ -293,7 +296,7 @@ TEST(CheckTable, FullCleanTableGivesNothingToReport) {
   const CheckResult result = check(numbered_lines(0, RECORD_COUNT));
   EXPECT_EQ(0, result.status);
   EXPECT_TRUE(result.warnings.empty());
-  EXPECT_EQ("33792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings",
+  EXPECT_EQ("33,792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings",
             result.summary);
 }
 
@@ -350,7 +353,7 @@ TEST(CheckTable, NumpyDefaultTableChecksClean) {
 
 TEST(CheckTable, OneRecordLineIsCountedInTheSingular) {
   EXPECT_EQ(
-      "1 record line read, 33791 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
+      "1 record line read, 33,791 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
       check(numbered_lines(0, 1)).summary);
 }
 
@@ -362,7 +365,7 @@ TEST(CheckTable, ShortTableTellsWhichRecordsRepeat) {
                                "record 5 (1,1,5) from line 5 [short-table]"},
       result.warnings);
   EXPECT_EQ(
-      "5 record lines read, 33787 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
+      "5 record lines read, 33,787 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
       result.summary);
 }
 
@@ -370,11 +373,11 @@ TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
   const CheckResult result = check(numbered_lines(0, RECORD_COUNT + 7));
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(
-      std::vector<std::string>{"33793:3: warning: lines from here on are not read: the run stops after 33792 "
+      std::vector<std::string>{"33793:3: warning: lines from here on are not read: the run stops after 33,792 "
                                "line reads (7 lines not read) [long-table]"},
       result.warnings);
   EXPECT_EQ(
-      "33792 record lines read, 0 records repeated at the end, 7 lines not read; 1 warning: 1 long-table",
+      "33,792 record lines read, 0 records repeated at the end, 7 lines not read; 1 warning: 1 long-table",
       result.summary);
 }
 
@@ -546,12 +549,12 @@ TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
       {{"--help"},
        0,
-       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n",
+       "Usage: garvo-check [OPTION]... [TABLE]\n",
        ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},
-      {{"a.txt", "b.txt"}, 2, "", "garvo-check: only one table at a time\n"},
+      {{"a.txt", "b.txt"}, 2, "", "garvo-check: extra operand 'b.txt'\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-check"};

@@ -356,7 +356,7 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
   EXPECT_EQ(0, run_check(3, argv, report, errors)) << report.str() << errors.str();
   EXPECT_EQ(spaced, read_file(directory / "t.txt"));
   EXPECT_NE(std::string::npos,
-            report.str().find("33792 record lines read, 0 records repeated at the end, 0 lines "
+            report.str().find("33,792 record lines read, 0 records repeated at the end, 0 lines "
                               "not read; 0 warnings"))
       << report.str();
   // The table as it was stays beside it.
@@ -393,7 +393,8 @@ TEST(FixTableFile, TableWithErrorsIsLeftAsItWas) {
   write_file(directory / "t.txt", table);
   std::ostringstream report;
   std::ostringstream errors;
-  EXPECT_EQ(2, fix_table({directory / "t.txt"}, report, errors));
+  std::string fixed;
+  EXPECT_EQ(2, fix_table({directory / "t.txt"}, report, errors, fixed));
   EXPECT_EQ(table, read_file(directory / "t.txt"));
   EXPECT_NE(std::string::npos, report.str().find("1 error: the table is not fixed, and left as it was"));
   EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());

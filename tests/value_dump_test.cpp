@@ -110,20 +110,21 @@ TEST(DumpValues, WhatIsNotAValueFileIsAnError) {
     std::string bytes;
     std::string reason;
   } cases[] = {
-      {"", "not a value file: less than 1351680 bytes"},
-      {std::string(VALUE_FILE_SIZE - 1, '\0'), "not a value file: less than 1351680 bytes"},
-      {std::string(VALUE_FILE_SIZE + 1, '\0'), "not a value file: more than 1351680 bytes"},
+      {"", "not a value file: 0 bytes, not 1,351,680"},
+      {std::string(1, '\0'), "not a value file: 1 byte, not 1,351,680"},
+      {std::string(VALUE_FILE_SIZE - 1, '\0'), "not a value file: 1,351,679 bytes, not 1,351,680"},
+      {std::string(VALUE_FILE_SIZE + 1, '\0'), "not a value file: more than 1,351,680 bytes"},
   };
   for (const auto& test_case : cases) {
     const DumpResult result = dump(test_case.bytes);
-    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.table);
     EXPECT_TRUE(result.errors.ends_with(": " + test_case.reason + "\n")) << result.errors;
   }
   TemporaryDirectory directory;
   std::ostringstream table;
   std::ostringstream errors;
-  EXPECT_EQ(2, dump_values(directory / "missing.dat", table, errors));
+  EXPECT_EQ(1, dump_values(directory / "missing.dat", table, errors));
   EXPECT_EQ("garvo-dump: " + (directory / "missing.dat").string() + ": No such file or directory\n",
             errors.str());
 }
@@ -135,10 +136,10 @@ TEST(DumpCommandLine, HelpVersionAndMistakes) {
     std::string out_starts;
     std::string errors_starts;
   } cases[] = {
-      {{"--help"}, 0, "Usage: garvo-dump [VALUES]\n", ""},
+      {{"--help"}, 0, "Usage: garvo-dump [OPTION]... [VALUES]\n", ""},
       {{"--version"}, 0, "garvo-dump ", ""},
       {{"-x"}, 2, "", "garvo-dump: unrecognized option '-x'\n"},
-      {{"a.dat", "b.dat"}, 2, "", "garvo-dump: only one value file at a time\n"},
+      {{"a.dat", "b.dat"}, 2, "", "garvo-dump: extra operand 'b.dat'\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-dump"};

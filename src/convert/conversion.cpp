@@ -12,7 +12,14 @@ namespace {
 
 int report_failure(std::string& errors, const std::string& name, std::string_view reason) {
   errors.append(PROGRAM_NAME).append(": ").append(name).append(": ").append(reason).append("\n");
-  return 1;
+  return CONVERT_PROGRAM.failure_status;
+}
+
+// Standard output is no file of the person's: its failure is told as every
+// program tells a failed write there.
+int report_write_error(std::string& errors, std::error_code reason) {
+  errors.append(write_error_message(CONVERT_PROGRAM, reason)).append("\n");
+  return CONVERT_PROGRAM.failure_status;
 }
 
 // Text after a number that holds more than white space: a part of the
@@ -67,20 +74,6 @@ struct RecordWriter {
   void characters_dropped(std::string_view) {}
 };
 
-// The operand as a shell reads it back: quoted where it holds anything
-// but the characters of plain names.
-std::string as_shell_word(const std::string& operand) {
-  if (operand.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/:\\-+=,@") == std::string::npos) {
-    return operand;
-  }
-  std::string quoted = "'";
-  for (const char c : operand) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
 }  // namespace
 
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
@@ -98,7 +91,6 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     close_table(input);
     return report_failure(errors, operand_name(output_path), output.error.message());
   }
-  const std::string output_name = to_standard_output ? "<stdout>" : operand_name(output_path);
 
   TableFindings found;
   RecordWriter writer{output, found};
@@ -111,7 +103,8 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     abandon_value_file(output);
     status = report_failure(errors, operand_name(input_path), "no data to convert");
   } else if (!commit_value_file(output)) {
-    status = report_failure(errors, output_name, output.error.message());
+    status = to_standard_output ? report_write_error(errors, output.error)
+                                : report_failure(errors, operand_name(output_path), output.error.message());
   } else if (findings != nullptr) {
     *findings = found;
   }

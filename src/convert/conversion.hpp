@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/table_input.hpp"
+#include "programs/command_line.hpp"
 
 // Both files live at the root of drive C. Hosts without drive letters use the
 // directory the program is started in instead.
@@ -20,6 +21,7 @@ inline constexpr const char* OUTPUT_PATH = "garvo_data.dat";
 #endif
 
 inline constexpr const char* PROGRAM_NAME = "garvo-convert";
+inline constexpr Program CONVERT_PROGRAM{PROGRAM_NAME, "[TABLE [VALUES]]", CONVERTER_FAILURE};
 
 // What a completed run did to values the table holds: each is worth a
 // warning, since the value file does not hold what the table says.

@@ -49,7 +49,15 @@ struct TableInput {
   bool ended_at_control_z = false;
   std::size_t raw_after_control_z = 0;  // bytes after it in the same block
   std::error_code error;
+  // A table already in memory, read in place of a file: a fixed table is
+  // checked before it is written anywhere.
+  bool in_memory = false;
+  std::string_view unread_bytes;
 };
+
+// The input's next raw bytes, at most `capacity`, from its file or from
+// memory; `count` is 0 only at the end of the input.
+std::error_code read_raw(TableInput& input, char* buffer, std::size_t capacity, std::size_t& count);
 
 // A table is opened by open_operand (a file, or standard input), as bytes:
 // the text rules are the only translation the input gets.

@@ -12,6 +12,7 @@
 #include "convert/conversion.hpp"
 #include "host/host_file.hpp"
 #include "convert/value_file.hpp"
+#include "table/diagnostics.hpp"
 
 namespace {
 
@@ -22,11 +23,9 @@ constexpr std::string_view NEGATIVE_INFINITY_TEXT = "-1e39";
 constexpr std::string_view NOT_A_NUMBER_TEXT = "nan";
 constexpr int NOT_A_NUMBER_REPORTS = 10;
 
-constexpr const char* DUMP_USAGE = "Usage: garvo-dump [VALUES]\n";
-
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
-  return 2;
+  return DUMP_PROGRAM.failure_status;
 }
 
 }  // namespace
@@ -63,11 +62,14 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
   if (const auto error = read_operand(path, VALUE_FILE_SIZE + 1, bytes)) {
     return report_failure(errors, path, error.message());
   }
-  if (bytes.size() != VALUE_FILE_SIZE) {
+  if (bytes.size() > VALUE_FILE_SIZE) {
+    return report_failure(errors, path,
+                          "not a value file: more than " + counted(VALUE_FILE_SIZE, "byte", "bytes"));
+  }
+  if (bytes.size() < VALUE_FILE_SIZE) {
     return report_failure(
         errors, path,
-        "not a value file: " + std::string(bytes.size() > VALUE_FILE_SIZE ? "more" : "less") + " than " +
-            std::to_string(VALUE_FILE_SIZE) + " bytes");
+        "not a value file: " + counted(bytes.size(), "byte", "bytes") + ", not " + grouped(VALUE_FILE_SIZE));
   }
   long not_a_number = 0;
   // Ten values of at most 15 characters, the indices and the separators.
@@ -96,23 +98,23 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
     *at++ = '\n';
     table.write(line, at - line);
     if (const auto error = output_error(table)) {
-      return write_error(DUMP_PROGRAM_NAME, errors, error);
+      return write_error(DUMP_PROGRAM, errors, error);
     }
   }
   if (not_a_number > NOT_A_NUMBER_REPORTS) {
     errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << not_a_number - NOT_A_NUMBER_REPORTS
            << " more values are not numbers\n";
   }
-  return finish_output(DUMP_PROGRAM_NAME, table, errors, not_a_number > 0 ? 1 : 0);
+  return finish_output(DUMP_PROGRAM, table, errors, not_a_number > 0 ? 1 : 0);
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, "", {}, "value file");
+  const CommandLine command_line = read_command_line(argc, argv, "", {});
   if (!command_line.mistake.empty()) {
-    return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors, command_line.mistake);
+    return usage_error(DUMP_PROGRAM, errors, command_line.mistake);
   }
   if (command_line.help) {
-    out << DUMP_USAGE << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
+    out << usage_line(DUMP_PROGRAM) << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
         << "; - for standard\n"
            "input) as a table in the converter's input layout, one line per record: the\n"
            "grid indices, then the ten values, each as the shortest decimal that reads\n"
@@ -122,15 +124,17 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
            "  --help     show this help and exit\n"
            "  --version  show the version and exit\n"
            "\n"
-           "Exit status: 0 when every value was written, 1 when a value is not a number\n"
-           "(written as nan, which no table can hold), 2 when VALUES cannot be read or\n"
+           "Exit status: 0 when every value was written; 1 when VALUES cannot be read or\n"
            "is not a value file of "
-        << VALUE_FILE_SIZE << " bytes, or the table cannot be written.\n";
-    return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
+        << grouped(VALUE_FILE_SIZE)
+        << " bytes, when a value is not a number\n"
+           "(written as nan, which no table can hold), or when the table cannot be\n"
+           "written; 2 when the command line is wrong.\n";
+    return finish_output(DUMP_PROGRAM, out, errors, 0);
   }
   if (command_line.version) {
-    print_version(DUMP_PROGRAM_NAME, out);
-    return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
+    print_version(DUMP_PROGRAM, out);
+    return finish_output(DUMP_PROGRAM, out, errors, 0);
   }
   return dump_values(
       command_line.operands.empty() ? OUTPUT_PATH : operand_path(command_line.operands.front()), out, errors);

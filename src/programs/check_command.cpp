@@ -1,5 +1,6 @@
 // garvo-check's program front: the command line, its help, and the choice
 // of checking a table or fixing it and then checking it.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ostream>
@@ -8,13 +9,12 @@
 
 #include "programs/command_line.hpp"
 #include "convert/conversion.hpp"
+#include "convert/value_file.hpp"
+#include "table/diagnostics.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
 
 namespace {
-
-constexpr const char* CHECK_USAGE =
-    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -53,6 +53,23 @@ constexpr const char* CHECK_HELP =
     "2 when the table cannot be read, fixed or written, the report cannot be\n"
     "written or the command line is wrong.\n";
 
+// A value file named for a table: exactly a value file's size, with bytes
+// in its first records that no text holds (control characters other than
+// white space), which a table of binary32 values has in almost every record.
+bool looks_like_value_file(const std::filesystem::path& table) {
+  constexpr std::size_t LOOKED_AT = 4096;
+  std::error_code error;
+  std::string start;
+  if (table == std::filesystem::path(STANDARD_INPUT_OPERAND) ||
+      std::filesystem::file_size(table, error) != VALUE_FILE_SIZE || read_operand(table, LOOKED_AT, start)) {
+    return false;
+  }
+  return std::any_of(start.begin(), start.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 32 && !is_white_space(c)) || byte == 127;
+  });
+}
+
 bool parse_count(std::string_view text, std::size_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   return error == std::errc{} && end == text.data() + text.size();
@@ -62,25 +79,35 @@ bool parse_count(std::string_view text, std::size_t& count) {
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   const CommandLine command_line = read_command_line(
-      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
+      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
   if (!command_line.mistake.empty()) {
-    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
+    return usage_error(CHECK_PROGRAM, errors, command_line.mistake);
   }
   if (command_line.help) {
     char help[4096];
     std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
-    out << CHECK_USAGE << help;
-    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+    out << usage_line(CHECK_PROGRAM) << help;
+    return finish_output(CHECK_PROGRAM, out, errors, 0);
   }
   if (command_line.version) {
-    print_version(CHECK_PROGRAM_NAME, out);
-    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+    print_version(CHECK_PROGRAM, out);
+    return finish_output(CHECK_PROGRAM, out, errors, 0);
   }
   CheckOptions options{command_line.operands.empty() ? INPUT_PATH
                                                      : operand_path(command_line.operands.front())};
   if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
-    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+    return usage_error(CHECK_PROGRAM, errors,
                        "--max-warnings needs a count, not '" + *command_line.option_value + "'");
+  }
+  if (command_line.has("--no-backup") && !command_line.has("--fix")) {
+    return usage_error(CHECK_PROGRAM, errors, "--no-backup goes with --fix, which alone makes a backup");
+  }
+  if (looks_like_value_file(options.table)) {
+    errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table)
+           << ": this looks like a value file, not a table: " << grouped(VALUE_FILE_SIZE)
+           << " bytes, with bytes no text holds; garvo-dump " << as_shell_word(command_line.operands.front())
+           << " shows it as a table\n";
+    return CHECK_PROGRAM.failure_status;
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
@@ -88,13 +115,15 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   if (!command_line.has("--fix")) {
     return check_table(options, out, errors);
   }
-  // A table fixed in place is then checked; one fixed to standard output is
-  // the whole of the output.
-  const int status = fix_table(options, out, errors);
-  if (status != 0 || options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+  // The fixed table is then checked as it now stands. A table fixed to
+  // standard output is the whole of that output: its report goes to
+  // standard error.
+  std::string fixed;
+  if (const int status = fix_table(options, out, errors, fixed)) {
     return status;
   }
   // Values beyond binary32 are the person's own: the fixed table says so once.
   options.out_of_range_as_one = true;
-  return check_table(options, out, errors);
+  const bool fixed_to_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  return check_table_text(options, fixed, fixed_to_output ? errors : out, errors);
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr const char* CONVERT_USAGE = "Usage: garvo-convert [--help] [--version] [--] [TABLE [VALUES]]\n";
-
 // At the root of drive C only administrators may create files by default.
 #ifdef _WIN32
 constexpr const char* FIXED_FILES_NOTE =
@@ -43,17 +41,20 @@ constexpr const char* CONVERT_HELP =
 
 int write_output(const std::string& text) {
   if (const auto error = host::write_text(text)) {
-    host::write_error_line(std::string(PROGRAM_NAME) + ": write error: " + error.message());
-    return 2;
+    host::write_error_line(write_error_message(CONVERT_PROGRAM, error));
+    return CONVERT_PROGRAM.failure_status;
   }
   return 0;
 }
 
+// Line by line: the host ends each line its own way.
 int usage_mistake(const std::string& problem) {
-  host::write_error_line(std::string(PROGRAM_NAME) + ": " + problem);
-  host::write_error_line(std::string(CONVERT_USAGE, std::string_view(CONVERT_USAGE).size() - 1));
-  host::write_error_line(std::string("Try '") + PROGRAM_NAME + " --help' for more information.");
-  return 2;
+  const std::string message = usage_message(CONVERT_PROGRAM, problem);
+  for (std::size_t start = 0, end = 0; start < message.size(); start = end + 1) {
+    end = message.find('\n', start);
+    host::write_error_line(std::string_view(message).substr(start, end - start));
+  }
+  return USAGE_STATUS;
 }
 
 bool names_standard_stream(const std::string& operand) { return operand == STANDARD_INPUT_OPERAND; }
@@ -81,15 +82,14 @@ int run_convert_command(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     argv.push_back(argument.c_str());
   }
-  const CommandLine command_line =
-      read_command_line(static_cast<int>(argv.size()), argv.data(), "", {}, "table", 2);
+  const CommandLine command_line = read_command_line(static_cast<int>(argv.size()), argv.data(), "", {}, 2);
   if (!command_line.mistake.empty()) {
     return usage_mistake(command_line.mistake);
   }
   if (command_line.help) {
     char help[4096];
     std::snprintf(help, sizeof help, CONVERT_HELP, INPUT_PATH, OUTPUT_PATH, FIXED_FILES_NOTE);
-    return write_output(std::string(CONVERT_USAGE) + help);
+    return write_output(usage_line(CONVERT_PROGRAM) + help);
   }
   if (command_line.version) {
     return write_output(std::string(PROGRAM_NAME) + " " + GARVO_VERSION + "\n");
@@ -102,14 +102,18 @@ int run_convert_command(const std::vector<std::string>& arguments) {
     return usage_mistake("standard input as TABLE needs VALUES named");
   }
   const std::filesystem::path table = operand_path(table_operand);
+  const bool values_named = command_line.operands.size() == 2;
   const std::filesystem::path values =
-      command_line.operands.size() == 2 ? operand_path(command_line.operands[1]) : default_values_path(table);
+      values_named ? operand_path(command_line.operands[1]) : default_values_path(table);
   const bool values_to_standard_output = values == std::filesystem::path(STANDARD_INPUT_OPERAND);
   if (values_to_standard_output && host::is_terminal(host::standard_output())) {
     return usage_mistake("the values are binary: standard output must not be a terminal");
   }
   if (!names_standard_stream(table_operand) && !values_to_standard_output && same_file(table, values)) {
-    return usage_mistake("VALUES would replace TABLE itself: " + operand_name(values));
+    return usage_mistake(values_named
+                             ? "VALUES would replace TABLE itself: " + operand_name(values)
+                             : "the default VALUES, TABLE's name with .dat, would replace TABLE itself: " +
+                                   operand_name(values) + "; name VALUES");
   }
 
   return run_conversion(table, values, table_operand);

@@ -92,8 +92,16 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
 
 }  // namespace
 
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  }
+  return digits;
+}
+
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+  return grouped(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 std::string_view look_alike_name(char32_t code_point) {

@@ -14,7 +14,12 @@ struct Position {
   long column = 1;
 };
 
-// "1 record line", "2 record lines".
+// A count or a size as every message writes it: thousands parted by commas
+// ("33,792", "1,351,680"). Positions (a line, a column, a record's number)
+// are written plain, as editors and the grid read them.
+std::string grouped(std::uint64_t count);
+
+// "1 record line", "33,792 record lines".
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 // Characters as a person reads them in a message, quoted: printable ASCII as

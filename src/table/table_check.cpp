@@ -77,9 +77,8 @@ class TableChecker {
     cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
     if (cut_line_) {
       warn(CheckKind::long_line, at_offset(stored.size()),
-           "line longer than " + std::to_string(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
-               " holds its first " + std::to_string(LINE_BUFFER_SIZE - 1) +
-               ", the rest is read as further records");
+           "line longer than " + grouped(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
+               " holds its first " + grouped(LINE_BUFFER_SIZE - 1) + ", the rest is read as further records");
     }
     previous_ended_line_ = stored.back() == '\n';
     reading_line_ = false;
@@ -125,7 +124,7 @@ class TableChecker {
       }
       if (unread_text) {
         warn(CheckKind::long_table, first_unread,
-             "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
+             "lines from here on are not read: the run stops after " + grouped(RECORD_COUNT) +
                  " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)");
       }
     }
@@ -157,7 +156,7 @@ class TableChecker {
       if (counts_[kind] == 0) {
         continue;
       }
-      counts += (counts.empty() ? "" : ", ") + std::to_string(counts_[kind]) + " " + CHECK_KIND_NAMES[kind];
+      counts += (counts.empty() ? "" : ", ") + grouped(counts_[kind]) + " " + CHECK_KIND_NAMES[kind];
       if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
         report_ << table << ": note: "
                 << counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") << " ["
@@ -173,8 +172,8 @@ class TableChecker {
     const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
     report_ << table << ": " << counted(record_lines_read_, "record line", "record lines") << " read, "
             << counted(repeated, "record", "records") << " repeated at the end, "
-            << counted(lines_not_read_, "line", "lines") << " not read; " << total
-            << (total == 1 ? " warning" : " warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
+            << counted(lines_not_read_, "line", "lines") << " not read; "
+            << counted(total, "warning", "warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
     note_output_error();
     return total > 0;
   }
@@ -247,8 +246,7 @@ class TableChecker {
 
   std::uint64_t bytes_left(TableInput& input) {
     std::uint64_t count = 0;
-    for (std::size_t got = 0;
-         !host::read_some(input.file, input.block.data(), input.block.size(), got) && got > 0;) {
+    for (std::size_t got = 0; !read_raw(input, input.block.data(), input.block.size(), got) && got > 0;) {
       count += got;
     }
     return count;
@@ -404,13 +402,8 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
   return 2;
 }
 
-}  // namespace
-
-int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
-  TableInput input;
-  if (const auto error = open_operand(options.table, input.file)) {
-    return report_failure(errors, options.table, error.message());
-  }
+// The check of an opened table.
+int check_input(TableInput& input, const CheckOptions& options, std::ostream& report, std::ostream& errors) {
   TableChecker checker(options, report);
   const bool has_text = read_record_lines(input, checker);
   if (has_text && !input.error) {
@@ -425,7 +418,25 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
   }
   const bool warned = checker.summarize(operand_name(options.table));
   if (const auto error = checker.report_error()) {
-    return write_error(CHECK_PROGRAM_NAME, errors, error);
+    return write_error(CHECK_PROGRAM, errors, error);
   }
-  return finish_output(CHECK_PROGRAM_NAME, report, errors, warned ? 1 : 0);
+  return finish_output(CHECK_PROGRAM, report, errors, warned ? 1 : 0);
+}
+
+}  // namespace
+
+int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
+  TableInput input;
+  if (const auto error = open_operand(options.table, input.file)) {
+    return report_failure(errors, options.table, error.message());
+  }
+  return check_input(input, options, report, errors);
+}
+
+int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
+                     std::ostream& errors) {
+  TableInput input;
+  input.in_memory = true;
+  input.unread_bytes = table;
+  return check_input(input, options, report, errors);
 }

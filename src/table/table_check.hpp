@@ -6,8 +6,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <string_view>
+
+#include "programs/command_line.hpp"
 
 inline constexpr const char* CHECK_PROGRAM_NAME = "garvo-check";
+inline constexpr Program CHECK_PROGRAM{CHECK_PROGRAM_NAME, "[TABLE]", COMPARER_TROUBLE};
 inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
 
 struct CheckOptions {
@@ -24,6 +28,9 @@ struct CheckOptions {
 // there is nothing to report, 1 when there are warnings, 2 when the table
 // cannot be read.
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors);
+// The same for a table already in memory, named options.table in the report.
+int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
+                     std::ostream& errors);
 
 // The program: parses the command line and checks. Returns the exit status.
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors);

@@ -423,29 +423,12 @@ std::string changes_made(const FixedTable& fixed) {
   return text;
 }
 
-int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors) {
-  const std::string name = operand_name(options.table);
-  const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
-  std::string bytes;
-  if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
-    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
-    return 2;
-  }
-  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source);
-  if (fixed.error_count > 0) {
-    // With "-" the table alone goes to standard output.
-    std::ostream& report = to_standard_output ? errors : out;
-    report << fixed.errors << name << ": " << fixed.error_count
-           << (fixed.error_count == 1 ? " error" : " errors")
-           << ": the table is not fixed, and left as it was\n";
-    return finish_output(CHECK_PROGRAM_NAME, report, errors, 2);
-  }
-  if (to_standard_output) {
-    out << fixed.text;
-    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
-  }
-  // The table as it was stays beside it, under the name GNU tools give a
-  // backup; it is made whole before the table is replaced.
+namespace {
+
+// The table as it was stays beside it, under the name GNU tools give a
+// backup; it is made whole before the table is replaced.
+int replace_table(const CheckOptions& options, std::string_view bytes, std::string_view fixed_text,
+                  std::ostream& errors) {
   if (options.backup) {
     std::filesystem::path backup_path = options.table;
     backup_path += "~";
@@ -461,16 +444,49 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   }
   ValueFile stream;
   if (open_value_file(stream, options.table)) {
-    write_bytes(stream, fixed.text);
+    write_bytes(stream, fixed_text);
   }
   if (stream.error || !commit_value_file(stream)) {
-    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << stream.error.message() << "\n";
+    errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table) << ": " << stream.error.message()
+           << "\n";
     return 2;
   }
+  return 0;
+}
+
+}  // namespace
+
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text) {
+  const std::string name = operand_name(options.table);
+  const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  std::string bytes;
+  if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
+    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
+    return 2;
+  }
+  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source);
+  // With "-" the table alone goes to standard output.
+  std::ostream& report = to_standard_output ? errors : out;
+  if (fixed.error_count > 0) {
+    report << fixed.errors << name << ": " << fixed.error_count
+           << (fixed.error_count == 1 ? " error" : " errors")
+           << ": the table is not fixed, and left as it was\n";
+    return finish_output(CHECK_PROGRAM, report, errors, 2);
+  }
+  if (to_standard_output) {
+    out << fixed.text;
+    if (const int status = finish_output(CHECK_PROGRAM, out, errors, 0)) {
+      return status;
+    }
+  } else if (const int status = replace_table(options, bytes, fixed.text, errors)) {
+    return status;
+  }
   const std::string changes = changes_made(fixed);
-  out << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
-      << counted(fixed.numbers_rewritten, "number", "numbers")
-      << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
-      << (options.backup ? "; the table as it was is in " + name + "~" : "") << "\n";
-  return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+  report << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
+         << counted(fixed.numbers_rewritten, "number", "numbers")
+         << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
+         << (options.backup && !to_standard_output ? "; the table as it was is in " + name + "~" : "")
+         << "\n";
+  fixed_text = fixed.text;
+  return finish_output(CHECK_PROGRAM, report, errors, 0);
 }

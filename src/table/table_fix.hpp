@@ -41,7 +41,9 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
                           bool show_source = false);
 
 // garvo-check --fix: rewrites options.table in place, as the value file is
-// replaced, keeping the table as it was as TABLE~ where asked. With "-" the
-// fixed table goes to `out` alone. Returns the exit status: 0 when the table
-// was fixed, 2 when it cannot be read, fixed or written.
-int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors);
+// replaced, keeping the table as it was as TABLE~ where asked, and says what
+// it changed on `out`. With "-" the fixed table goes to `out` alone, and what
+// was changed to `errors`. `fixed` gets the fixed table, for its check.
+// Returns the exit status: 0 when the table was fixed, 2 when it cannot be
+// read, fixed or written.
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text);
