@@ -154,6 +154,7 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> standard_output{};  // in place of the captured output
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
+  std::vector<std::string> environment{};  // "NAME=VALUE" set and "NAME" removed in the program's
 };
 
 inline constexpr uid_t NOBODY = 65534;
@@ -231,6 +232,14 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
     }
     if (options.temporary_directory) {
       setenv("TMPDIR", options.temporary_directory->c_str(), 1);
+    }
+    for (const std::string& variable : options.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
       _exit(126);

@@ -109,7 +109,7 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, "", {});
+  const CommandLine command_line = read_command_line(argc, argv, {}, {});
   if (!command_line.mistake.empty()) {
     return usage_error(DUMP_PROGRAM, errors, command_line.mistake);
   }

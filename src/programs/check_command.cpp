@@ -44,6 +44,8 @@ constexpr const char* CHECK_HELP =
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
     "  --no-grid-check   do not compare the index fields with the grid\n"
     "  --no-caret        show no line and caret under each diagnostic, for scripts\n"
+    "  --color=WHEN      diagnostics in colour: auto (on a terminal, unless NO_COLOR\n"
+    "                    is set), always or never; auto by default\n"
     "  --fix             rewrite TABLE as it is meant, then check it\n"
     "  --no-backup       with --fix, keep no TABLE~\n"
     "  --help            show this help and exit\n"
@@ -79,7 +81,7 @@ bool parse_count(std::string_view text, std::size_t& count) {
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
   const CommandLine command_line = read_command_line(
-      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
+      argc, argv, {"--max-warnings", "--color"}, {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM, errors, command_line.mistake);
   }
@@ -95,12 +97,22 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   CheckOptions options{command_line.operands.empty() ? INPUT_PATH
                                                      : operand_path(command_line.operands.front())};
-  if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
-    return usage_error(CHECK_PROGRAM, errors,
-                       "--max-warnings needs a count, not '" + *command_line.option_value + "'");
+  if (const std::string* count = command_line.value_of("--max-warnings");
+      count != nullptr && !parse_count(*count, options.max_warnings)) {
+    return usage_error(CHECK_PROGRAM, errors, "--max-warnings needs a count, not '" + *count + "'");
   }
-  if (command_line.has("--no-backup") && !command_line.has("--fix")) {
+  const bool fix = command_line.has("--fix");
+  if (command_line.has("--no-backup") && !fix) {
     return usage_error(CHECK_PROGRAM, errors, "--no-backup goes with --fix, which alone makes a backup");
+  }
+  // Diagnostics go to standard output, but with the table fixed to it to
+  // standard error.
+  const bool report_to_errors = fix && options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  const std::string* colour_when = command_line.value_of("--color");
+  if (!read_colour_choice(colour_when, report_to_errors ? host::standard_error() : host::standard_output(),
+                          options.colour)) {
+    return usage_error(CHECK_PROGRAM, errors,
+                       "--color needs auto, always or never, not '" + *colour_when + "'");
   }
   if (looks_like_value_file(options.table)) {
     errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table)
@@ -112,7 +124,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
   options.show_source = !command_line.has("--no-caret");
-  if (!command_line.has("--fix")) {
+  if (!fix) {
     return check_table(options, out, errors);
   }
   // The fixed table is then checked as it now stands. A table fixed to
@@ -124,6 +136,5 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   // Values beyond binary32 are the person's own: the fixed table says so once.
   options.out_of_range_as_one = true;
-  const bool fixed_to_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
-  return check_table_text(options, fixed, fixed_to_output ? errors : out, errors);
+  return check_table_text(options, fixed, report_to_errors ? errors : out, errors);
 }

@@ -1,6 +1,7 @@
 #include "programs/command_line.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <ostream>
 
 namespace {
@@ -15,7 +16,8 @@ std::string quoted(std::string_view text) {
 
 }  // namespace
 
-CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::initializer_list<std::string_view> value_options,
                               std::initializer_list<std::string_view> flag_options,
                               std::size_t max_operands) {
   CommandLine command_line;
@@ -32,20 +34,20 @@ CommandLine read_command_line(int argc, const char* const* argv, std::string_vie
       return command_line;
     }
     const auto flag = std::find(flag_options.begin(), flag_options.end(), argument);
+    const auto value_option =
+        std::find_if(value_options.begin(), value_options.end(), [&](std::string_view name) {
+          return argument == name || (argument.starts_with(name) && argument[name.size()] == '=');
+        });
     if (option && argument == "--") {
       options_ended = true;
     } else if (option && flag != flag_options.end()) {
       command_line.flags.push_back(*flag);
-    } else if (option && !value_option.empty() && argument.starts_with(value_option)) {
-      std::string_view value = argument.substr(value_option.size());
-      if (value.empty() && index + 1 < argc) {
+    } else if (option && value_option != value_options.end()) {
+      std::string_view value = argument.substr(std::min(value_option->size() + 1, argument.size()));
+      if (argument == *value_option && index + 1 < argc) {
         value = argv[++index];
-      } else if (!value.empty() && value.front() == '=') {
-        value.remove_prefix(1);
-      } else if (!value.empty()) {
-        command_line.mistake = "unrecognized option " + quoted(argument);
       }
-      command_line.option_value = value;
+      command_line.values.emplace_back(*value_option, value);
     } else if (option) {
       command_line.mistake = "unrecognized option " + quoted(argument);
     } else if (command_line.operands.size() == max_operands) {
@@ -55,6 +57,22 @@ CommandLine read_command_line(int argc, const char* const* argv, std::string_vie
     }
   }
   return command_line;
+}
+
+bool read_colour_choice(const std::string* when, host::File stream, bool& colour) {
+  const std::string_view choice = when != nullptr ? std::string_view(*when) : "auto";
+  if (choice == "always") {
+    host::enable_colour(stream);  // where it cannot be, the codes are asked for all the same
+    colour = true;
+  } else if (choice == "never") {
+    colour = false;
+  } else if (choice == "auto") {
+    const char* no_colour = std::getenv("NO_COLOR");
+    colour = (no_colour == nullptr || *no_colour == '\0') && host::enable_colour(stream);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::string usage_line(const Program& program) {

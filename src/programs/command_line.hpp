@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/host_file.hpp"
@@ -19,18 +20,24 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::vector<std::string> operands;
-  std::optional<std::string> option_value;  // of the tool's one option that takes a value, if given
-  std::vector<std::string_view> flags;      // the tool's options without a value that were given
-  std::string mistake;                      // what is wrong with it; empty when nothing is
+  std::vector<std::pair<std::string_view, std::string>> values;  // options with a value, as given
+  std::vector<std::string_view> flags;  // the tool's options without a value that were given
+  std::string mistake;                  // what is wrong with it; empty when nothing is
 
   bool has(std::string_view flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
+  // The value last given to an option, or nothing.
+  const std::string* value_of(std::string_view option) const {
+    const auto given =
+        std::find_if(values.rbegin(), values.rend(), [&](const auto& v) { return v.first == option; });
+    return given == values.rend() ? nullptr : &given->second;
+  }
 };
 
-// Reads the command line. `value_option` names the tool's option that takes
-// a value ("--name N" or "--name=N"), or is empty; `flag_options` are its
-// options without a value; `max_operands` is how many operands the tool
-// takes.
-CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+// Reads the command line. `value_options` are the tool's options that take
+// a value ("--name N" or "--name=N"); `flag_options` its options without a
+// value; `max_operands` is how many operands the tool takes.
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::initializer_list<std::string_view> value_options,
                               std::initializer_list<std::string_view> flag_options,
                               std::size_t max_operands = 1);
 
@@ -65,6 +72,12 @@ int usage_error(const Program& program, std::ostream& errors, const std::string&
 
 // The answer to --version.
 void print_version(const Program& program, std::ostream& out);
+
+// Whether diagnostics written to `stream` are in colour, as --color=WHEN
+// says: "auto" (the default, when `when` is null) where the stream is a
+// terminal that shows colour and NO_COLOR is not set to anything, "always" or
+// "never". False when `when` is none of these, and `colour` is left as it was.
+bool read_colour_choice(const std::string* when, host::File stream, bool& colour);
 
 // The operand "-" is standard input, as GNU tools take it; reports call it
 // "<stdin>", as compilers do.

@@ -158,15 +158,20 @@ class TableChecker {
       }
       counts += (counts.empty() ? "" : ", ") + grouped(counts_[kind]) + " " + CHECK_KIND_NAMES[kind];
       if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
-        report_ << table << ": note: "
-                << counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") << " ["
-                << CHECK_KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
+        report_ << diagnostic_line(
+            table, Severity::note,
+            counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") + " [" +
+                CHECK_KIND_NAMES[kind] + "] not shown (--max-warnings changes how many are)",
+            "", options_.colour);
         note_output_error();
       }
     }
     if (options_.grid_check && !grid_.starts_at_the_first_point()) {
-      report_ << table << ": note: the grid indices are not checked: the first record line's index fields "
-              << "do not read 1 1 1\n";
+      report_ << diagnostic_line(
+          table, Severity::note,
+          "the grid indices are not checked: the first record line's index fields do not "
+          "read 1 1 1",
+          "", options_.colour);
       note_output_error();
     }
     const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
@@ -195,11 +200,12 @@ class TableChecker {
     }
     const auto index = static_cast<std::size_t>(kind);
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
-      std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
-                         std::to_string(at.column) + ": warning: " + message + " [" +
-                         CHECK_KIND_NAMES[index] + "]\n";
+      const std::string location =
+          operand_name(options_.table) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+      std::string text =
+          diagnostic_line(location, Severity::warning, message, CHECK_KIND_NAMES[index], options_.colour);
       if (const std::string* source = options_.show_source ? source_of(at.line) : nullptr) {
-        text += source_lines(at.line, *source, byte_at_column(*source, at.column), span);
+        text += source_lines(at.line, *source, byte_at_column(*source, at.column), span, options_.colour);
       }
       pending_.push_back({at, std::move(text)});
     }

@@ -20,6 +20,7 @@ struct CheckOptions {
   bool grid_check = true;                           // compare the index fields with the grid
   bool backup = true;                               // --fix keeps the table as it was as TABLE~
   bool show_source = true;                          // each diagnostic followed by its line and a caret
+  bool colour = false;                              // the report's diagnostics in colour, for a terminal
   bool out_of_range_as_one = false;  // one warning for every value beyond binary32 (a fixed table)
 };
 

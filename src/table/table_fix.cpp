@@ -120,6 +120,7 @@ struct Diagnostics {
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
+  bool colour;
   std::string text;
   long count = 0;
   std::array<std::size_t, std::size(KINDS)> per_kind{};
@@ -129,10 +130,10 @@ struct Diagnostics {
   void error(int kind, long line, long column, const std::string& message, std::string_view source,
              std::size_t span) {
     if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
-      text += name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message +
-              " [" + KINDS[kind] + "]\n";
+      text += diagnostic_line(name + ":" + std::to_string(line) + ":" + std::to_string(column),
+                              Severity::error, message, KINDS[kind], colour);
       if (show_source) {
-        text += source_lines(line, source, byte_at_column(source, column), span);
+        text += source_lines(line, source, byte_at_column(source, column), span, colour);
       }
     }
     ++per_kind[kind];
@@ -143,8 +144,10 @@ struct Diagnostics {
   void note_those_not_shown() {
     for (std::size_t kind = 0; kind < per_kind.size(); ++kind) {
       if (max_per_kind > 0 && per_kind[kind] > max_per_kind) {
-        text += name + ": note: " + counted(per_kind[kind] - max_per_kind, "more error", "more errors") +
-                " [" + KINDS[kind] + "] not shown (--max-warnings changes how many are)\n";
+        text += diagnostic_line(name, Severity::note,
+                                counted(per_kind[kind] - max_per_kind, "more error", "more errors") + " [" +
+                                    KINDS[kind] + "] not shown (--max-warnings changes how many are)",
+                                "", colour);
       }
     }
   }
@@ -276,9 +279,9 @@ std::optional<float> read_as_written(std::string_view field) {
 }
 
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source) {
+                          bool show_source, bool colour) {
   FixedTable fixed;
-  Diagnostics diagnostics{name, max_errors, show_source, {}};
+  Diagnostics diagnostics{name, max_errors, show_source, colour, {}};
   // A control-Z as the file's last byte is the old end-of-file mark.
   if (!table.empty() && table.back() == CONTROL_Z) {
     table.remove_suffix(1);
@@ -464,7 +467,8 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
     return 2;
   }
-  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source);
+  const FixedTable fixed =
+      fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
   if (fixed.error_count > 0) {

@@ -36,9 +36,10 @@ struct FixedTable {
 // What the fixer changed besides the layout, as the summary says it:
 // "1 byte-order mark removed, 2 header or comment lines dropped", or empty.
 std::string changes_made(const FixedTable& fixed);
-// With `show_source`, each error is followed by its line and a caret.
+// With `show_source`, each error is followed by its line and a caret; with
+// `colour`, they are in colour, for a terminal.
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source = false);
+                          bool show_source = false, bool colour = false);
 
 // garvo-check --fix: rewrites options.table in place, as the value file is
 // replaced, keeping the table as it was as TABLE~ where asked, and says what
