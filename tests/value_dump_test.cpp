@@ -94,6 +94,27 @@ TEST(DumpValues, ConvertingTheDumpGivesBackTheSameBytes) {
   }
 }
 
+// Ten are reported one by one; the rest are counted, in words.
+TEST(DumpValues, NotANumberPastTheTenthIsCounted) {
+  const struct {
+    std::size_t count;
+    std::string note;
+  } cases[] = {
+      {10, ""},
+      {11, ": 1 more value is not a number\n"},
+      {RECORD_COUNT * VALUE_FIELD_COUNT, ": 337,910 more values are not numbers\n"},
+  };
+  for (const auto& test_case : cases) {
+    std::vector<std::uint32_t> patterns(test_case.count, 0x7FC00000U);
+    const DumpResult result = dump(value_file_of(starting_with(patterns)));
+    EXPECT_EQ(1, result.status);
+    const std::size_t last_line = result.errors.rfind('\n', result.errors.size() - 2);
+    EXPECT_EQ(test_case.note.empty(), result.errors.substr(last_line).ends_with("no table can hold it\n"))
+        << result.errors;
+    EXPECT_TRUE(result.errors.ends_with(test_case.note)) << result.errors;
+  }
+}
+
 TEST(DumpValues, NotANumberIsWrittenAsNanAndReported) {
   const DumpResult result =
       dump(value_file_of(starting_with({0, 0x7FC00000U, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFFU})));

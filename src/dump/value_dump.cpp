@@ -102,8 +102,9 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
     }
   }
   if (not_a_number > NOT_A_NUMBER_REPORTS) {
-    errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << not_a_number - NOT_A_NUMBER_REPORTS
-           << " more values are not numbers\n";
+    errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": "
+           << counted(not_a_number - NOT_A_NUMBER_REPORTS, "more value is not a number", "more values are not numbers")
+           << "\n";
   }
   return finish_output(DUMP_PROGRAM, table, errors, not_a_number > 0 ? 1 : 0);
 }

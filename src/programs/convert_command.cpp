@@ -36,8 +36,9 @@ constexpr const char* CONVERT_HELP =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 when the values were written, warnings or not; 1 when\n"
-    "nothing was converted; 2 when the command line is wrong.\n";
+    "Exit status: 0 when the values were written, warnings or not; 1 when the\n"
+    "run failed, and one line on standard error says why; 2 when the command\n"
+    "line is wrong.\n";
 
 int write_output(const std::string& text) {
   if (const auto error = host::write_text(text)) {

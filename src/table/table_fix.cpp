@@ -472,9 +472,7 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
   if (fixed.error_count > 0) {
-    report << fixed.errors << name << ": " << fixed.error_count
-           << (fixed.error_count == 1 ? " error" : " errors")
-           << ": the table is not fixed, and left as it was\n";
+    report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors") << ": the table is not fixed, and left as it was\n";
     return finish_output(CHECK_PROGRAM, report, errors, 2);
   }
   if (to_standard_output) {
