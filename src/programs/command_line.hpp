@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
