@@ -1,5 +1,5 @@
-// garvo-check's diagnostics in colour, as compilers show theirs: on a
-// terminal (here a pseudo-terminal, as script and tmux give one) unless
+// garvo-check's diagnostics and garvo-convert's warnings in colour, as
+// compilers show theirs: on a terminal (here a pseudo-terminal, as script and tmux give one) unless
 // NO_COLOR is set or --color says otherwise, and never in a file or a pipe.
 #include <gtest/gtest.h>
 
@@ -161,5 +161,50 @@ TEST(Colour, FollowsTheStreamTheReportGoesTo) {
       << result.standard_error;
   EXPECT_EQ(std::string::npos, result.standard_error.find('\x1b')) << result.standard_error;
 }
+
+// garvo-convert's warnings on standard error take colour by the same rule.
+struct ConvertCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  Output errors;
+  std::vector<std::string> environment;
+  bool colour;
+};
+
+const ConvertCase CONVERT_CASES[] = {
+    {"terminal", {"five.txt"}, Output::terminal, COLOUR_TERMINAL, true},
+    {"terminal_with_no_color", {"five.txt"}, Output::terminal, {"TERM=xterm", "NO_COLOR=1"}, false},
+    {"terminal_never", {"--color=never", "five.txt"}, Output::terminal, COLOUR_TERMINAL, false},
+    {"file", {"five.txt"}, Output::file, COLOUR_TERMINAL, false},
+    {"file_always", {"--color=always", "five.txt"}, Output::file, COLOUR_TERMINAL, true},
+};
+
+void PrintTo(const ConvertCase& convert_case, std::ostream* out) { *out << convert_case.name; }
+
+class ConverterColour : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConverterColour, IsShownWhereItCanBeSeen) {
+  const ConvertCase& convert_case = GetParam();
+  TemporaryDirectory directory;
+  write_file(directory / "five.txt", garvo_test::numbered_lines(0, 5));
+  PseudoTerminal terminal;
+  ProgramOptions options{.arguments = convert_case.arguments, .environment = convert_case.environment};
+  if (convert_case.errors == Output::terminal) {
+    options.standard_error = terminal.name();
+  }
+  const ProgramResult result = garvo_test::run_converter(directory, options);
+  EXPECT_EQ(0, result.status);
+  const std::string errors =
+      convert_case.errors == Output::terminal ? terminal.written() : result.standard_error;
+  const std::string plain =
+      "garvo-convert: five.txt: warning: the table ends after 5 record lines: the remaining 33,787 records "
+      "repeat the last (garvo-check five.txt shows where)\n";
+  const std::string coloured = std::string(BOLD) + "garvo-convert: five.txt:" + PLAIN + " " + MAGENTA +
+                               "warning:" + PLAIN + plain.substr(plain.find(" the table"));
+  EXPECT_EQ(convert_case.colour ? coloured : plain, errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Convert, ConverterColour, testing::ValuesIn(CONVERT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

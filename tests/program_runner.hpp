@@ -152,6 +152,7 @@ struct ProgramOptions {
   std::string program{};   // another of the built programs, in place of the converter
   std::optional<std::filesystem::path> standard_input{};
   std::optional<std::filesystem::path> standard_output{};  // in place of the captured output
+  std::optional<std::filesystem::path> standard_error{};   // in place of the captured errors
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
   std::vector<std::string> environment{};  // "NAME=VALUE" set and "NAME" removed in the program's
@@ -218,7 +219,8 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
         options.output_to_closed_pipe
             ? unread_pipe[1]
             : open(options.standard_output.value_or(stdout_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err =
+        open(options.standard_error.value_or(stderr_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open(options.standard_input.value_or("/dev/null").c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 ||
         chdir(directory.path().c_str()) != 0) {

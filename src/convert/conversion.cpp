@@ -112,26 +112,32 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   return status;
 }
 
-std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand) {
-  const std::string table = operand_name(operand_path(table_operand));  // "-" is "<stdin>"
-  const std::string start = std::string(PROGRAM_NAME) + ": " + table + ": warning: ";
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand,
+                                          bool colour) {
   const std::string end = " (garvo-check " + as_shell_word(table_operand) + " shows where)";
-  std::vector<std::string> warnings;
+  std::vector<std::string> messages;
   if (findings.lines_without_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_without_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_without_a_number, "record line has", "record lines have") +
         " a value field that gives no number: its value repeats the line's last number, or is 1" + end);
   }
   if (findings.lines_with_text_after_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
   if (findings.empty_reads > 0) {
-    warnings.push_back(start + "the table ends after " +
+    messages.push_back("the table ends after " +
                        counted(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
                        ": the remaining " +
                        counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
+  }
+  // "-" is "<stdin>"
+  const std::string location = std::string(PROGRAM_NAME) + ": " + operand_name(operand_path(table_operand));
+  std::vector<std::string> warnings;
+  for (const std::string& message : messages) {
+    warnings.push_back(diagnostic_line(location, Severity::warning, message, "", colour));
+    warnings.back().pop_back();  // the line feed: the host ends the line its own way
   }
   return warnings;
 }
@@ -139,7 +145,7 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
 // The converter reports through the host's file interface alone: the
 // standard streams and their locales would double its memory.
 int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                   const std::string& table_operand) {
+                   const std::string& table_operand, bool colour) {
   std::string errors;
   TableFindings findings;
   const int status = convert_table(input_path, output_path, errors, &findings);
@@ -147,10 +153,10 @@ int run_conversion(const std::filesystem::path& input_path, const std::filesyste
     errors.pop_back();  // the line feed: the host ends the line its own way
     host::write_error_line(errors);
   }
-  for (const std::string& warning : finding_warnings(findings, table_operand)) {
+  for (const std::string& warning : finding_warnings(findings, table_operand, colour)) {
     host::write_error_line(warning);
   }
   return status;
 }
 
-int run_conversion() { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH); }
+int run_conversion(bool colour) { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH, colour); }

@@ -35,9 +35,10 @@ struct TableFindings {
 };
 
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run
-// did to the table's values, on standard error. Returns the process exit
-// status: 0 after a completed run, 1 after a failure.
-int run_conversion();
+// did to the table's values, on standard error, the warnings in colour
+// where asked. Returns the process exit status: 0 after a completed run, 1
+// after a failure.
+int run_conversion(bool colour = false);
 
 // The same run between any two paths, "-" standing for standard input or
 // standard output; a failure's line is appended to `errors`, and a
@@ -45,12 +46,13 @@ int run_conversion();
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings = nullptr);
 
-// One line for each finding, "PROGRAM: TABLE: warning: ...", each naming
-// garvo-check as the way to see where; `table_operand` is the table as the
-// user named it.
-std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand);
+// One line for each finding, "PROGRAM: TABLE: warning: ...", without a line
+// feed, each naming garvo-check as the way to see where, in colour where
+// asked; `table_operand` is the table as the user named it.
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand,
+                                          bool colour = false);
 
 // Converts between the two paths and reports on standard error: a failure,
 // or the findings of a completed run. Returns the exit status.
 int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                   const std::string& table_operand);
+                   const std::string& table_operand, bool colour = false);

@@ -33,8 +33,10 @@ constexpr const char* CONVERT_HELP =
     "are not what the table says: value fields that give no number, text after\n"
     "a number, a table that ends early. garvo-check TABLE shows each place.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --color=WHEN  warnings in colour: auto (on a terminal, unless NO_COLOR is\n"
+    "                set), always or never; auto by default\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
     "\n"
     "Exit status: 0 when the values were written, warnings or not; 1 when the\n"
     "run failed, and one line on standard error says why; 2 when the command\n"
@@ -83,7 +85,8 @@ int run_convert_command(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     argv.push_back(argument.c_str());
   }
-  const CommandLine command_line = read_command_line(static_cast<int>(argv.size()), argv.data(), {}, {}, 2);
+  const CommandLine command_line =
+      read_command_line(static_cast<int>(argv.size()), argv.data(), {"--color"}, {}, 2);
   if (!command_line.mistake.empty()) {
     return usage_mistake(command_line.mistake);
   }
@@ -95,8 +98,13 @@ int run_convert_command(const std::vector<std::string>& arguments) {
   if (command_line.version) {
     return write_output(std::string(PROGRAM_NAME) + " " + GARVO_VERSION + "\n");
   }
+  bool colour = false;
+  const std::string* colour_when = command_line.value_of("--color");
+  if (!read_colour_choice(colour_when, host::standard_error(), colour)) {
+    return usage_mistake("--color needs auto, always or never, not '" + *colour_when + "'");
+  }
   if (command_line.operands.empty()) {
-    return run_conversion();
+    return run_conversion(colour);
   }
   const std::string& table_operand = command_line.operands[0];
   if (names_standard_stream(table_operand) && command_line.operands.size() < 2) {
@@ -117,5 +125,5 @@ int run_convert_command(const std::vector<std::string>& arguments) {
                                    operand_name(values) + "; name VALUES");
   }
 
-  return run_conversion(table, values, table_operand);
+  return run_conversion(table, values, table_operand, colour);
 }
