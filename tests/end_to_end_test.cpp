@@ -142,6 +142,25 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
   }
 }
 
+// Warnings written to a file hold no colour code unless asked for: on
+// Windows too, where a file is no console whose mode could be turned on.
+TEST(EndToEnd, ColoursWarningsInAFileOnlyWhenAsked) {
+  ProgramDirectory directory;
+  write_file(directory / "t.txt", numbered_lines(0, 5));
+  const std::string message =
+      " the table ends after 5 record lines: the remaining 33,787 records repeat the last (garvo-check t.txt "
+      "shows where)" +
+      garvo_test::LINE_END;
+  const auto plain = run_converter(directory, {.arguments = {"t.txt"}});
+  EXPECT_EQ("garvo-convert: t.txt: warning:" + message, plain.standard_error);
+  std::filesystem::remove(directory / "t.dat");
+  const auto coloured = run_converter(directory, {.arguments = {"--color=always", "t.txt"}});
+  EXPECT_EQ("\x1b[01mgarvo-convert: t.txt:\x1b[m \x1b[01;35mwarning:\x1b[m" + message,
+            coloured.standard_error);
+  std::filesystem::remove(directory / "t.txt");
+  std::filesystem::remove(directory / "t.dat");
+}
+
 // Mistakes in the command line open no file at all.
 TEST(EndToEnd, RefusesAWrongCommandLine) {
   struct Case {

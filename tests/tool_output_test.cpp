@@ -1,6 +1,7 @@
-// garvo-check and garvo-dump as a shell runs them: standard input from "-",
-// standard output that fails (a full disk, a pipe nobody reads). A failed
-// write is reported with its reason and exit status 2, never as success.
+// The three programs as a shell runs them: standard input from "-", standard
+// output that fails (a full disk, a pipe nobody reads). A failed write is
+// reported with its reason and the program's failure status, never as
+// success; and one table of every program's statuses and messages.
 #include <gtest/gtest.h>
 
 #include <algorithm>
