@@ -288,6 +288,35 @@ INSTANTIATE_TEST_SUITE_P(Programs, ExitStatus, testing::ValuesIn(program_cases()
   return name;
 });
 
+// Every row of the README's table, and every program's cell in it that
+// gives a status, is one of the cases above.
+TEST(ExitStatusTable, EveryStatusInTheReadmeIsTested) {
+  const std::string readme = read_file(GARVO_SOURCE_DIR "/README.md");
+  const std::string heading =
+      "\n| case | `garvo-convert` | `garvo-check` | `garvo-dump` |\n|---|---|---|---|\n";
+  const std::size_t table = readme.find(heading);
+  ASSERT_NE(std::string::npos, table);
+  int rows = 0;
+  for (std::size_t at = table + heading.size(); readme.compare(at, 2, "| ") == 0;
+       at = readme.find('\n', at) + 1, ++rows) {
+    const std::string row = readme.substr(at + 2, readme.find(" |", at + 2) - at - 2);
+    for (std::size_t program = 0; program < std::size(PROGRAMS); ++program) {
+      const std::string cell = readme_status(row, program);
+      const bool tested =
+          std::any_of(std::begin(STATUS_CASES), std::end(STATUS_CASES), [&](const StatusCase& c) {
+            return row.starts_with(c.readme_row) && c.status[program] != NOT_A_CASE;
+          });
+      EXPECT_EQ(!cell.empty(), tested) << row << " / " << PROGRAMS[program].name;
+    }
+  }
+  std::vector<std::string> case_rows;
+  for (const StatusCase& status_case : STATUS_CASES) {
+    case_rows.emplace_back(status_case.readme_row);
+  }
+  std::sort(case_rows.begin(), case_rows.end());
+  EXPECT_EQ(std::unique(case_rows.begin(), case_rows.end()) - case_rows.begin(), rows);
+}
+
 // The example's generator answers --help and takes no other option for a
 // file name; its messages name it.
 TEST(ExampleGenerator, HelpAndOptionsMakeNoFile) {
