@@ -79,7 +79,8 @@ bool parse_count(std::string_view text, std::size_t& count) {
 
 }  // namespace
 
-int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
+              bool standard_streams) {
   const CommandLine command_line = read_command_line(
       argc, argv, {"--max-warnings", "--color"}, {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
   if (!command_line.mistake.empty()) {
@@ -109,11 +110,13 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   // standard error.
   const bool report_to_errors = fix && options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
   const std::string* colour_when = command_line.value_of("--color");
-  if (!read_colour_choice(colour_when, report_to_errors ? host::standard_error() : host::standard_output(),
-                          options.colour)) {
+  const std::optional<ColourChoice> colour = read_colour_choice(colour_when);
+  if (!colour) {
     return usage_error(CHECK_PROGRAM, errors,
                        "--color needs auto, always or never, not '" + *colour_when + "'");
   }
+  const host::File report_file = report_to_errors ? host::standard_error() : host::standard_output();
+  options.colour = uses_colour(*colour, standard_streams ? &report_file : nullptr);
   if (looks_like_value_file(options.table)) {
     errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table)
            << ": this looks like a value file, not a table: " << grouped(VALUE_FILE_SIZE)

@@ -59,20 +59,32 @@ CommandLine read_command_line(int argc, const char* const* argv,
   return command_line;
 }
 
-bool read_colour_choice(const std::string* when, host::File stream, bool& colour) {
+std::optional<ColourChoice> read_colour_choice(const std::string* when) {
   const std::string_view choice = when != nullptr ? std::string_view(*when) : "auto";
+  if (choice == "auto") {
+    return ColourChoice::automatic;
+  }
   if (choice == "always") {
-    host::enable_colour(stream);  // where it cannot be, the codes are asked for all the same
-    colour = true;
-  } else if (choice == "never") {
-    colour = false;
-  } else if (choice == "auto") {
-    const char* no_colour = std::getenv("NO_COLOR");
-    colour = (no_colour == nullptr || *no_colour == '\0') && host::enable_colour(stream);
-  } else {
+    return ColourChoice::always;
+  }
+  if (choice == "never") {
+    return ColourChoice::never;
+  }
+  return std::nullopt;
+}
+
+bool uses_colour(ColourChoice choice, const host::File* stream) {
+  if (choice == ColourChoice::never) {
     return false;
   }
-  return true;
+  if (choice == ColourChoice::always) {
+    if (stream != nullptr) {
+      host::enable_colour(*stream);  // where it cannot be, the codes are asked for all the same
+    }
+    return true;
+  }
+  const char* no_colour = std::getenv("NO_COLOR");
+  return (no_colour == nullptr || *no_colour == '\0') && stream != nullptr && host::enable_colour(*stream);
 }
 
 std::string usage_line(const Program& program) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -72,11 +73,16 @@ int usage_error(const Program& program, std::ostream& errors, const std::string&
 // The answer to --version.
 void print_version(const Program& program, std::ostream& out);
 
-// Whether diagnostics written to `stream` are in colour, as --color=WHEN
-// says: "auto" (the default, when `when` is null) where the stream is a
-// terminal that shows colour and NO_COLOR is not set to anything, "always" or
-// "never". False when `when` is none of these, and `colour` is left as it was.
-bool read_colour_choice(const std::string* when, host::File stream, bool& colour);
+// When diagnostics are in colour, as --color=WHEN says.
+enum class ColourChoice { automatic, always, never };
+// --color's value, "auto" when `when` is null; nothing when it is none of
+// auto, always and never.
+std::optional<ColourChoice> read_colour_choice(const std::string* when);
+// Whether diagnostics written to `stream` are in colour: always, or
+// automatic where the stream is a terminal that shows colour and NO_COLOR is
+// not set to anything. `stream` is null where the diagnostics go to no file
+// of the process's (a string of a test's).
+bool uses_colour(ColourChoice choice, const host::File* stream);
 
 // The operand "-" is standard input, as GNU tools take it; reports call it
 // "<stdin>", as compilers do.

@@ -98,11 +98,13 @@ int run_convert_command(const std::vector<std::string>& arguments) {
   if (command_line.version) {
     return write_output(std::string(PROGRAM_NAME) + " " + GARVO_VERSION + "\n");
   }
-  bool colour = false;
   const std::string* colour_when = command_line.value_of("--color");
-  if (!read_colour_choice(colour_when, host::standard_error(), colour)) {
+  const std::optional<ColourChoice> colour_choice = read_colour_choice(colour_when);
+  if (!colour_choice) {
     return usage_mistake("--color needs auto, always or never, not '" + *colour_when + "'");
   }
+  const host::File errors = host::standard_error();
+  const bool colour = uses_colour(*colour_choice, &errors);
   if (command_line.operands.empty()) {
     return run_conversion(colour);
   }

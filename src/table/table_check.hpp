@@ -34,4 +34,7 @@ int check_table_text(const CheckOptions& options, std::string_view table, std::o
                      std::ostream& errors);
 
 // The program: parses the command line and checks. Returns the exit status.
-int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors);
+// `standard_streams` says that `out` and `errors` write to the process's
+// standard output and error, whose terminals can show colour.
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
+              bool standard_streams = false);
