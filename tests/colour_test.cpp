@@ -1,17 +1,18 @@
 // garvo-check's diagnostics and garvo-convert's warnings in colour, as
 // compilers show theirs: on a terminal (here a pseudo-terminal, as script and tmux give one) unless
 // NO_COLOR is set or --color says otherwise, and never in a file or a pipe.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "program_runner.hpp"
+#include "table/table_check.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -92,8 +93,8 @@ constexpr const char* RED = "\x1b[01;31m";
 constexpr const char* GREEN = "\x1b[01;32m";
 constexpr const char* PLAIN = "\x1b[m";
 
-ProgramResult run_check(const TemporaryDirectory& directory, const ColourCase& colour_case,
-                        std::string& report) {
+ProgramResult run_checker(const TemporaryDirectory& directory, const ColourCase& colour_case,
+                          std::string& report) {
   PseudoTerminal terminal;
   ProgramOptions options{.arguments = colour_case.arguments,
                          .program = GARVO_CHECK_PATH,
@@ -116,7 +117,7 @@ TEST_P(Colour, IsShownWhereItCanBeSeen) {
   write_file(directory / "t.txt", "  1 1 1 1 x 3 4 5 6 7 8 9 10\n");
   write_file(directory / "errors.txt", "1 2 3\n");
   std::string report;
-  const ProgramResult result = run_check(directory, colour_case, report);
+  const ProgramResult result = run_checker(directory, colour_case, report);
   ASSERT_FALSE(report.empty()) << result.standard_error;
   EXPECT_EQ("", result.standard_error);
 
@@ -124,7 +125,7 @@ TEST_P(Colour, IsShownWhereItCanBeSeen) {
   plain_case.arguments.push_back("--color=never");  // the last choice stands
   plain_case.output = Output::file;
   std::string plain;
-  const ProgramResult plain_result = run_check(directory, plain_case, plain);
+  const ProgramResult plain_result = run_checker(directory, plain_case, plain);
   EXPECT_EQ(plain_result.status, result.status);
   EXPECT_EQ(std::string::npos, plain.find('\x1b'));
   EXPECT_EQ(plain, std::regex_replace(report, std::regex("\x1b\\[[0-9;]*m"), "")) << report;
@@ -160,6 +161,39 @@ TEST(Colour, FollowsTheStreamTheReportGoesTo) {
   EXPECT_NE(std::string::npos, result.standard_error.find("<stdin>:2:1: warning: the table ends after"))
       << result.standard_error;
   EXPECT_EQ(std::string::npos, result.standard_error.find('\x1b')) << result.standard_error;
+}
+
+// A report written to a string is no terminal's, whatever the process's own
+// standard output is: here a terminal that shows colour.
+TEST(Colour, NeverGoesIntoAStringOfTheCaller) {
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", "  1 1 1 1 x 3 4 5 6 7 8 9 10\n");
+  PseudoTerminal terminal;
+  const int terminal_end = open(terminal.name().c_str(), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(terminal_end, 0);
+  const int saved_output = dup(STDOUT_FILENO);
+  const char* saved_term = std::getenv("TERM");
+  const std::string term = saved_term != nullptr ? saved_term : "";
+  setenv("TERM", "xterm", 1);
+  const char* saved_no_colour = std::getenv("NO_COLOR");
+  const std::string no_colour = saved_no_colour != nullptr ? saved_no_colour : "";
+  unsetenv("NO_COLOR");
+  dup2(terminal_end, STDOUT_FILENO);
+  const std::string path = (directory / "t.txt").string();
+  const char* argv[] = {"garvo-check", path.c_str()};
+  std::ostringstream report;
+  std::ostringstream errors;
+  const int status = run_check(2, argv, report, errors);
+  dup2(saved_output, STDOUT_FILENO);
+  close(saved_output);
+  close(terminal_end);
+  saved_term != nullptr ? setenv("TERM", term.c_str(), 1) : unsetenv("TERM");
+  if (saved_no_colour != nullptr) {
+    setenv("NO_COLOR", no_colour.c_str(), 1);
+  }
+  EXPECT_EQ(1, status);
+  EXPECT_NE(std::string::npos, report.str().find(": warning: field 5")) << report.str();
+  EXPECT_EQ(std::string::npos, report.str().find('\x1b')) << report.str();
 }
 
 // garvo-convert's warnings on standard error take colour by the same rule.
