@@ -31,6 +31,7 @@ struct ValueFile {
   std::filesystem::path path;                 // as the caller names it, for messages
   std::filesystem::path target;               // the file that receives the values, links resolved
   std::optional<host::FileIdentity> earlier;  // the file that was there
+  std::optional<host::FileIdentity> access;   // whose mode, owner and group the new file takes
   host::File target_file;                     // open only while the values are to be copied in place
   bool in_place = false;
   std::filesystem::path temporary_path;
@@ -45,6 +46,13 @@ struct ValueFile {
 // Reaches the value file at `path` (following a symbolic link as any program
 // that opens it would) and creates the temporary file for it.
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path);
+
+// Creates a file to take the name `path` with the mode, owner and group of
+// the file at `original`, which it is to be a copy of. Whatever `path` names
+// now, a symbolic or a hard link included, is replaced as a name, never
+// followed or written through: GNU tools' backups behave alike.
+bool open_backup_file(ValueFile& stream, const std::filesystem::path& path,
+                      const std::filesystem::path& original);
 
 // Sends the values straight to `output` as they come, with nothing to
 // replace: for a pipe or standard output.

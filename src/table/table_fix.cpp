@@ -445,12 +445,13 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
   }
   // The table as it was stays beside it, under the name GNU tools give a
-  // backup; it is made whole before the table is replaced.
+  // backup, with the table's access; it is durable before the table is
+  // replaced, so that no moment leaves the table fixed and its backup lost.
   if (options.backup) {
     std::filesystem::path backup_path = options.table;
     backup_path += "~";
     ValueFile backup;
-    if (open_value_file(backup, backup_path)) {
+    if (open_backup_file(backup, backup_path, options.table)) {
       write_bytes(backup, bytes);
     }
     if (backup.error || !commit_value_file(backup)) {
