@@ -471,6 +471,13 @@ const GridCase GRID_CASES[] = {
      grid_lines(0, 10) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(11, 10),
      {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
       "[grid-index]"}},
+    // The read takes all of the first line but its line feed: its index
+    // fields still read 1 1 1.
+    {"first_line_as_long_as_one_read",
+     padded("1 1 1 1 2 3 4 5 6 7 8 9 10", LINE_BUFFER_SIZE - 1) + "\n" + grid_lines(1, 10),
+     {"1:1024: warning: line longer than 1023 characters: record 1 (1,1,1) holds its first 1023, the rest is "
+      "read as further records [long-line]",
+      "1:1024: warning: the characters \"\\n \" between the records of a cut line are lost [long-line]"}},
     {"first_line_not_1_1_1",
      grid_lines(1, 10),
      {"note: the grid indices are not checked: the first record line's index fields do not read 1 1 1"}},

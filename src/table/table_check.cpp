@@ -50,8 +50,10 @@ class TableChecker {
       previous_line_.swap(current_line_);
     }
     reading_line_number_ = position_.line;
+    // Up to its line feed; all of it where the line goes on past the read.
+    const std::size_t line_feed = stored.find('\n');
     current_line_ = line_so_far_;
-    current_line_ += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
+    current_line_ += line_feed == std::string_view::npos ? stored : stored.substr(0, line_feed + 1);
     reading_line_ = true;
     const std::string_view line = record_line(stored);
     check_line_start(line);
