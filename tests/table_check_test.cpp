@@ -378,19 +378,29 @@ TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
       result.summary);
 }
 
+// As many warnings of a kind as the limit, one fewer or more, and many more:
+// those past it are counted in a note, and only where there are any.
 TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
-  std::string table;
-  for (int k = 0; k < 30; ++k) {
-    table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
+  constexpr int LIMIT = 3;
+  for (const int lines : {LIMIT - 1, LIMIT, LIMIT + 1, 30}) {
+    SCOPED_TRACE(std::to_string(lines) + " warnings");
+    std::string table;
+    std::vector<std::string> expected;
+    for (int k = 0; k < lines; ++k) {
+      table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
+      if (k < LIMIT) {
+        expected.push_back(std::to_string(k + 1) +
+                           ":10: warning: text after the number is ignored: \"x\" [text-after-number]");
+      }
+    }
+    if (lines > LIMIT) {
+      const int more = lines - LIMIT;
+      expected.push_back("note: " + std::to_string(more) + (more == 1 ? " more warning" : " more warnings") +
+                         " [text-after-number] not shown (--max-warnings changes how many are)");
+    }
+    EXPECT_EQ(expected, without_short_table(check(table, LIMIT).warnings));
+    EXPECT_EQ(static_cast<std::size_t>(lines) + 1, check(table, 0).warnings.size());  // and the short table
   }
-  const CheckResult limited = check(table, 3);
-  const std::vector<std::string> expected = {
-      "1:10: warning: text after the number is ignored: \"x\" [text-after-number]",
-      "2:10: warning: text after the number is ignored: \"x\" [text-after-number]",
-      "3:10: warning: text after the number is ignored: \"x\" [text-after-number]",
-      "note: 27 more warnings [text-after-number] not shown (--max-warnings changes how many are)"};
-  EXPECT_EQ(expected, without_short_table(limited.warnings));
-  EXPECT_EQ(31U, check(table, 0).warnings.size());  // every one, and the short table
 }
 
 // Lines whose index fields count the grid, as the example's do.

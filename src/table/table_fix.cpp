@@ -295,7 +295,6 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     const std::string_view raw = table.substr(line_start, line_end - line_start);
     std::string plain = plain_line(raw, fixed);
     if (decimal_commas) {
-      fixed.decimal_commas += static_cast<long>(std::count(plain.begin(), plain.end(), ','));
       std::replace(plain.begin(), plain.end(), ',', '.');
     }
     const std::string_view line = plain;
@@ -314,6 +313,10 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     if (before_first_record && text_line) {
       ++fixed.lines_dropped;
       continue;
+    }
+    // Commas are counted in the lines kept: a dropped header's were no decimal commas.
+    if (decimal_commas) {
+      fixed.decimal_commas += static_cast<long>(std::count(raw.begin(), raw.end(), ','));
     }
 
     std::vector<Field> fields;
