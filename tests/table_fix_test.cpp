@@ -390,6 +390,7 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
   }
   TemporaryDirectory directory;
   write_file(directory / "t.txt", spreadsheet);
+  write_file(directory / "t.txt~", "an earlier backup");  // replaced
 #ifndef _WIN32
   ASSERT_EQ(0, ::chmod((directory / "t.txt").c_str(), 0640));
 #endif
