@@ -563,12 +563,18 @@ TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
       {{"--help"},
        0,
-       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n",
+       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]]\n"
+       "                   [--picture PNG] [TABLE]\n",
        ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},
       {{"a.txt", "b.txt"}, 2, "", "garvo-check: only one table at a time\n"},
+      {{"a.txt", "--picture"}, 2, "", "garvo-check: --picture needs a file name\n"},
+      {{"--picture=a.png", "--fix", "-"},
+       2,
+       "",
+       "garvo-check: --picture draws a checked table, and a table fixed to standard output is not checked\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-check"};

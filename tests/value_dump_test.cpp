@@ -135,10 +135,12 @@ TEST(DumpCommandLine, HelpVersionAndMistakes) {
     std::string out_starts;
     std::string errors_starts;
   } cases[] = {
-      {{"--help"}, 0, "Usage: garvo-dump [VALUES]\n", ""},
+      {{"--help"}, 0, "Usage: garvo-dump [--picture PNG] [--npy NPY] [VALUES]\n", ""},
       {{"--version"}, 0, "garvo-dump ", ""},
       {{"-x"}, 2, "", "garvo-dump: unrecognized option '-x'\n"},
       {{"a.dat", "b.dat"}, 2, "", "garvo-dump: only one value file at a time\n"},
+      {{"--npy", "", "a.dat"}, 2, "", "garvo-dump: --npy needs a file name\n"},
+      {{"--picturex", "a.dat"}, 2, "", "garvo-dump: unrecognized option '--picturex'\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-dump"};

@@ -70,14 +70,9 @@ inline float read_value(const char* bytes) {
 // Hands the buffered values to the temporary file.
 void flush_value_buffer(ValueFile& stream);
 
-// Appends the four bytes of each value's bit pattern to the stream. Inline:
-// it runs for every record of the run. The buffer is handed on when a whole
-// record no longer fits, so that the record's bytes are stored in one go.
-inline void write_record(ValueFile& stream, const ValueRecord& record) {
-  if (stream.buffer.size() - stream.used < RECORD_SIZE) {
-    flush_value_buffer(stream);
-  }
-  char* bytes = stream.buffer.data() + stream.used;
+// Stores the four bytes of each value's bit pattern, least significant
+// first, at `bytes`: RECORD_SIZE bytes.
+inline void store_record(const ValueRecord& record, char* bytes) {
   for (const float value : record) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     bytes[0] = static_cast<char>(bits);
@@ -86,6 +81,16 @@ inline void write_record(ValueFile& stream, const ValueRecord& record) {
     bytes[3] = static_cast<char>(bits >> 24);
     bytes += VALUE_SIZE;
   }
+}
+
+// Appends the record's bytes to the stream. Inline: it runs for every
+// record of the run. The buffer is handed on when a whole record no longer
+// fits, so that the record's bytes are stored in one go.
+inline void write_record(ValueFile& stream, const ValueRecord& record) {
+  if (stream.buffer.size() - stream.used < RECORD_SIZE) {
+    flush_value_buffer(stream);
+  }
+  store_record(record, stream.buffer.data() + stream.used);
   stream.used += RECORD_SIZE;
 }
 

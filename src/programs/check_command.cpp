@@ -1,7 +1,9 @@
 // garvo-check's program front: the command line, its help, and the choice
 // of checking a table or fixing it and then checking it.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -10,11 +12,15 @@
 #include "convert/conversion.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
+#include "dump/output_file.hpp"
+#include "dump/png_image.hpp"
+#include "dump/value_picture.hpp"
 
 namespace {
 
 constexpr const char* CHECK_USAGE =
-    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n";
+    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]]\n"
+    "                   [--picture PNG] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -41,28 +47,79 @@ constexpr const char* CHECK_HELP =
     "The fixed table replaces TABLE and is then checked; with - it goes to\n"
     "standard output instead.\n"
     "\n"
+    "With --picture, PNG gets a picture of the values the converter would write\n"
+    "from the table, as garvo-dump --picture draws them, with the records that\n"
+    "each kind of warning is about outlined in a colour of its own.\n"
+    "\n"
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
     "  --no-grid-check   do not compare the index fields with the grid\n"
     "  --no-caret        show no line and caret under each diagnostic, for scripts\n"
     "  --fix             rewrite TABLE as it is meant, then check it\n"
     "  --no-backup       with --fix, keep no TABLE~\n"
+    "  --picture PNG     draw the values, the warned records outlined, to PNG\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
-    "2 when the table cannot be read, fixed or written, the report cannot be\n"
-    "written or the command line is wrong.\n";
+    "2 when the table cannot be read, fixed or written, the report or the picture\n"
+    "cannot be written or the command line is wrong.\n";
 
 bool parse_count(std::string_view text, std::size_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   return error == std::errc{} && end == text.data() + text.size();
 }
 
+// The records each kind of warning is about, the kinds in the order they
+// were first met.
+std::vector<OutlinedRecords> outlined_records(const std::vector<WarnedRecords>& warned) {
+  std::vector<OutlinedRecords> outlined;
+  std::vector<CheckKind> kinds;
+  for (const WarnedRecords& warning : warned) {
+    auto kind = std::find(kinds.begin(), kinds.end(), warning.kind);
+    if (kind == kinds.end()) {
+      kinds.push_back(warning.kind);
+      outlined.push_back({CHECK_KIND_NAMES[static_cast<std::size_t>(warning.kind)],
+                          std::vector<bool>(static_cast<std::size_t>(RECORD_COUNT))});
+      kind = kinds.end() - 1;
+    }
+    std::vector<bool>& records = outlined[static_cast<std::size_t>(kind - kinds.begin())].records;
+    std::fill_n(records.begin() + warning.first, warning.count, true);
+  }
+  return outlined;
+}
+
+// Checks the table and draws the values it gives, the warned records
+// outlined.
+int check_and_draw(CheckOptions options, const std::string& picture, std::ostream& out, std::ostream& errors) {
+  std::vector<WarnedRecords> warned;
+  std::string values;
+  options.warned_records = &warned;
+  options.converted_values = &values;
+  const int status = check_table(options, out, errors);
+  if (status == 2) {
+    return status;
+  }
+  std::string title = "values from " + operand_name(options.table);
+  std::error_code unknown_size;
+  if (const auto size = std::filesystem::file_size(options.table, unknown_size); !unknown_size) {
+    title += ", " + std::to_string(size) + " bytes";
+  }
+  const RgbImage image = draw_values(values, title, outlined_records(warned));
+  values = std::string();  // the encoder's own copies take the room
+  const std::string png = encode_png(image);
+  if (png.empty()) {
+    errors << CHECK_PROGRAM_NAME << ": " << picture << ": not enough memory for the picture\n";
+    return 2;
+  }
+  const int written = write_output_file(CHECK_PROGRAM_NAME, operand_path(picture), png, errors);
+  return written != 0 ? written : status;
+}
+
 }  // namespace
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(
-      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
+  const CommandLine command_line = read_command_line(argc, argv, {"--max-warnings", "--picture"},
+                                                     {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
   }
@@ -78,23 +135,35 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   CheckOptions options{command_line.operands.empty() ? INPUT_PATH
                                                      : operand_path(command_line.operands.front())};
-  if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
+  const std::optional<std::string> max_warnings = command_line.value_of("--max-warnings");
+  if (max_warnings && !parse_count(*max_warnings, options.max_warnings)) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
-                       "--max-warnings needs a count, not '" + *command_line.option_value + "'");
+                       "--max-warnings needs a count, not '" + *max_warnings + "'");
+  }
+  const std::optional<std::string> picture = command_line.value_of("--picture");
+  if (picture && picture->empty()) {
+    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, "--picture needs a file name");
+  }
+  const bool fix_to_standard_output =
+      command_line.has("--fix") && options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  if (picture && fix_to_standard_output) {
+    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+                       "--picture draws a checked table, and a table fixed to standard output is not checked");
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
   options.show_source = !command_line.has("--no-caret");
+  const auto check = [&] { return picture ? check_and_draw(options, *picture, out, errors) : check_table(options, out, errors); };
   if (!command_line.has("--fix")) {
-    return check_table(options, out, errors);
+    return check();
   }
   // A table fixed in place is then checked; one fixed to standard output is
   // the whole of the output.
   const int status = fix_table(options, out, errors);
-  if (status != 0 || options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+  if (status != 0 || fix_to_standard_output) {
     return status;
   }
   // Values beyond binary32 are the person's own: the fixed table says so once.
   options.out_of_range_as_one = true;
-  return check_table(options, out, errors);
+  return check();
 }

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <ostream>
 
-CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::initializer_list<std::string_view> value_options,
                               std::initializer_list<std::string_view> flag_options,
                               std::string_view operand_name, std::size_t max_operands) {
   CommandLine command_line;
@@ -20,12 +21,14 @@ CommandLine read_command_line(int argc, const char* const* argv, std::string_vie
       return command_line;
     }
     const auto flag = std::find(flag_options.begin(), flag_options.end(), argument);
+    const auto value_option = std::find_if(value_options.begin(), value_options.end(),
+                                           [argument](std::string_view name) { return argument.starts_with(name); });
     if (option && argument == "--") {
       options_ended = true;
     } else if (option && flag != flag_options.end()) {
       command_line.flags.push_back(*flag);
-    } else if (option && !value_option.empty() && argument.starts_with(value_option)) {
-      std::string_view value = argument.substr(value_option.size());
+    } else if (option && value_option != value_options.end()) {
+      std::string_view value = argument.substr(value_option->size());
       if (value.empty() && index + 1 < argc) {
         value = argv[++index];
       } else if (!value.empty() && value.front() == '=') {
@@ -33,7 +36,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::string_vie
       } else if (!value.empty()) {
         command_line.mistake = "unrecognized option '" + std::string(argument) + "'";
       }
-      command_line.option_value = value;
+      command_line.option_values.emplace_back(*value_option, value);
     } else if (option) {
       command_line.mistake = "unrecognized option '" + std::string(argument) + "'";
     } else if (command_line.operands.size() == max_operands) {

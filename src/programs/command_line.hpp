@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "host/host_file.hpp"
@@ -19,19 +20,26 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::vector<std::string> operands;
-  std::optional<std::string> option_value;  // of the tool's one option that takes a value, if given
-  std::vector<std::string_view> flags;      // the tool's options without a value that were given
-  std::string mistake;                      // what is wrong with it; empty when nothing is
+  std::vector<std::pair<std::string_view, std::string>> option_values;  // the options with a value given
+  std::vector<std::string_view> flags;  // the tool's options without a value that were given
+  std::string mistake;                  // what is wrong with it; empty when nothing is
 
   bool has(std::string_view flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
+  // The value given to `option` last, if any.
+  std::optional<std::string> value_of(std::string_view option) const {
+    const auto given = std::find_if(option_values.rbegin(), option_values.rend(),
+                                    [option](const auto& value) { return value.first == option; });
+    return given == option_values.rend() ? std::nullopt : std::optional<std::string>(given->second);
+  }
 };
 
-// Reads the command line. `value_option` names the tool's option that takes
-// a value ("--name N" or "--name=N"), or is empty; `flag_options` are its
+// Reads the command line. `value_options` are the tool's options that take
+// a value ("--name N" or "--name=N"); `flag_options` are its
 // options without a value; `operand_name` says what the operand is, for the
 // message when a tool that takes one is given two; `max_operands` is how
 // many the tool takes.
-CommandLine read_command_line(int argc, const char* const* argv, std::string_view value_option,
+CommandLine read_command_line(int argc, const char* const* argv,
+                              std::initializer_list<std::string_view> value_options,
                               std::initializer_list<std::string_view> flag_options,
                               std::string_view operand_name, std::size_t max_operands = 1);
 

@@ -82,7 +82,7 @@ int run_convert_command(const std::vector<std::string>& arguments) {
     argv.push_back(argument.c_str());
   }
   const CommandLine command_line =
-      read_command_line(static_cast<int>(argv.size()), argv.data(), "", {}, "table", 2);
+      read_command_line(static_cast<int>(argv.size()), argv.data(), {}, {}, "table", 2);
   if (!command_line.mistake.empty()) {
     return usage_mistake(command_line.mistake);
   }

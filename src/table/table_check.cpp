@@ -19,6 +19,7 @@
 #include "table/grid_check.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "convert/value_file.hpp"
 
 namespace {
 
@@ -31,6 +32,7 @@ class TableChecker {
       : options_(options), report_(report), out_of_range_as_one_(options.out_of_range_as_one) {}
 
   void line_read(std::string_view stored) {
+    about_ = {read_, 1};
     if (stored.empty()) {
       if (first_empty_read_ < 0) {
         first_empty_read_ = read_;
@@ -48,6 +50,8 @@ class TableChecker {
     if (reading_line_number_ != position_.line) {
       previous_line_number_ = reading_line_number_;
       previous_line_.swap(current_line_);
+      previous_line_record_ = reading_line_record_;
+      reading_line_record_ = read_;
     }
     reading_line_number_ = position_.line;
     // Up to its line feed; all of it where the line goes on past the read.
@@ -91,7 +95,9 @@ class TableChecker {
   }
 
   void characters_dropped(std::string_view dropped) {
-    // Past the run's last read, the characters belong to lines it never reads.
+    // Characters dropped after a read change the next read's record; past
+    // the run's last read, they belong to lines it never reads.
+    about_ = {read_, 1};
     if (!dropped.empty() && read_ < RECORD_COUNT) {
       check_dropped(dropped);
     }
@@ -104,17 +110,20 @@ class TableChecker {
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
       previous_line_.swap(current_line_);
+      previous_line_record_ = reading_line_record_;
       for (const GridMessage& message : grid_.end()) {
         warn_about_index_fields(message);
       }
     }
     if (first_empty_read_ >= 0) {
+      about_ = {first_empty_read_, RECORD_COUNT - first_empty_read_};
       warn(CheckKind::short_table, end_of_input_,
            "the table ends after " + counted(record_lines_read_, "record line", "record lines") +
                ": records " + std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) +
                " repeat " + record_name(last_record_line_) + " from line " +
                std::to_string(last_record_line_position_.line));
     }
+    about_ = {};  // what follows is about lines the run never reads
     if (has_more_characters(input)) {
       const Position first_unread = position_;
       LineBuffer scratch;
@@ -143,6 +152,7 @@ class TableChecker {
 
   // The notes on warnings not shown, and the summary line.
   bool summarize(const std::string& table) {
+    about_ = {};  // each value's record was noted as it was read
     if (values_out_of_range_ > 0) {
       // A fixed table holds these values as the person's table did: one
       // warning says so.
@@ -192,6 +202,9 @@ class TableChecker {
   // Warnings wait until their line is done, to be shown in column order.
   // `span` is how many bytes of the line, from `at`, the warning is about.
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1) {
+    if (options_.warned_records != nullptr && about_.count > 0) {
+      options_.warned_records->push_back({kind, about_.first, about_.count});
+    }
     if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
       ++values_out_of_range_;
       return;
@@ -353,8 +366,13 @@ class TableChecker {
     }
   }
 
-  // A grid message marks the line's three index fields.
+  // A grid message marks the line's three index fields, and is about the
+  // record read from the line's start.
   void warn_about_index_fields(const GridMessage& message) {
+    const RecordSpan about = about_;
+    if (message.at.line == reading_line_number_ || message.at.line == previous_line_number_) {
+      about_ = {message.at.line == reading_line_number_ ? reading_line_record_ : previous_line_record_, 1};
+    }
     std::size_t span = 1;
     if (const std::string* source = source_of(message.at.line)) {
       RecordLineReport fields;
@@ -362,6 +380,7 @@ class TableChecker {
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
     warn(CheckKind::grid_index, message.at, message.text, span);
+    about_ = about;
   }
 
   const CheckOptions& options_;
@@ -386,6 +405,14 @@ class TableChecker {
   long reading_line_number_ = 0;  // its number
   std::string previous_line_;     // the record line before it, and its number
   long previous_line_number_ = 0;
+  int reading_line_record_ = 0;  // the first record read from each of the two
+  int previous_line_record_ = 0;
+  // The records that the warnings now given are about.
+  struct RecordSpan {
+    int first = 0;
+    int count = 0;
+  };
+  RecordSpan about_;
   bool reading_line_ = false;  // within a read, whose line warnings can show
   // Characters dropped from the start of the line the next read takes, and
   // the warning they give if they change its values.
@@ -401,6 +428,19 @@ class TableChecker {
   std::vector<Warning> pending_;
 };
 
+// The values the converter writes, gathered beside the check.
+struct ValueGatherer {
+  RecordValues reader;
+  std::string& bytes;
+
+  void line_read(std::string_view stored) {
+    reader.line_read(stored);
+    bytes.resize(bytes.size() + RECORD_SIZE);
+    store_record(reader.values, bytes.data() + bytes.size() - RECORD_SIZE);
+  }
+  void characters_dropped(std::string_view) {}
+};
+
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   errors << CHECK_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
   return 2;
@@ -414,7 +454,17 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
     return report_failure(errors, options.table, error.message());
   }
   TableChecker checker(options, report);
-  const bool has_text = read_record_lines(input, checker);
+  bool has_text = false;
+  if (options.converted_values != nullptr) {
+    TableFindings findings;
+    options.converted_values->clear();
+    options.converted_values->reserve(VALUE_FILE_SIZE);
+    ValueGatherer gatherer{{findings}, *options.converted_values};
+    ReadersSideBySide<TableChecker, ValueGatherer> both{checker, gatherer};
+    has_text = read_record_lines(input, both);
+  } else {
+    has_text = read_record_lines(input, checker);
+  }
   if (has_text && !input.error) {
     checker.check_rest(input);
   }

@@ -1,0 +1,24 @@
+#include "dump/output_file.hpp"
+
+#include <ostream>
+
+#include "convert/value_file.hpp"
+#include "programs/command_line.hpp"
+
+int write_output_file(const char* program, const std::filesystem::path& path, std::string_view bytes,
+                      std::ostream& errors) {
+  ValueFile stream;
+  if (path == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+    open_value_stream(stream, host::standard_output());
+  } else if (!open_value_file(stream, path)) {
+    errors << program << ": " << operand_name(path) << ": " << stream.error.message() << '\n';
+    return 2;
+  }
+  write_bytes(stream, bytes);
+  if (!commit_value_file(stream)) {
+    errors << program << ": " << (stream.streamed ? "<stdout>" : operand_name(path)) << ": "
+           << stream.error.message() << '\n';
+    return 2;
+  }
+  return 0;
+}
