@@ -1,11 +1,15 @@
 #include "dump/npy_file.hpp"
 
+#include <string_view>
+
 #include "convert/table_input.hpp"
 #include "convert/record_line_scanner.hpp"
 
 namespace {
 
-constexpr std::string_view NPY_MAGIC = "\x93NUMPY\x01\x00";  // version 1.0
+// Version 1.0, its last byte a zero.
+constexpr char NPY_MAGIC_BYTES[] = "\x93NUMPY\x01";
+constexpr std::string_view NPY_MAGIC(NPY_MAGIC_BYTES, sizeof NPY_MAGIC_BYTES);
 // numpy aligns the data to 64 bytes: the header is padded with spaces.
 constexpr std::size_t NPY_ALIGNMENT = 64;
 constexpr std::size_t HEADER_LENGTH_SIZE = 2;
