@@ -95,9 +95,7 @@ class TableChecker {
   }
 
   void characters_dropped(std::string_view dropped) {
-    // Characters dropped after a read change the next read's record; past
-    // the run's last read, they belong to lines it never reads.
-    about_ = {read_, 1};
+    about_ = {read_, 1};  // the characters dropped after a read change the next read's record
     if (!dropped.empty() && read_ < RECORD_COUNT) {
       check_dropped(dropped);
     }
@@ -107,6 +105,7 @@ class TableChecker {
 
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
+    about_ = {};  // no record but those a warning names: the lines after the last read are never read
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
       previous_line_.swap(current_line_);
@@ -122,8 +121,8 @@ class TableChecker {
                ": records " + std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) +
                " repeat " + record_name(last_record_line_) + " from line " +
                std::to_string(last_record_line_position_.line));
+      about_ = {};
     }
-    about_ = {};  // what follows is about lines the run never reads
     if (has_more_characters(input)) {
       const Position first_unread = position_;
       LineBuffer scratch;
@@ -370,9 +369,9 @@ class TableChecker {
   // record read from the line's start.
   void warn_about_index_fields(const GridMessage& message) {
     const RecordSpan about = about_;
-    if (message.at.line == reading_line_number_ || message.at.line == previous_line_number_) {
-      about_ = {message.at.line == reading_line_number_ ? reading_line_record_ : previous_line_record_, 1};
-    }
+    about_ = message.at.line == reading_line_number_    ? RecordSpan{reading_line_record_, 1}
+             : message.at.line == previous_line_number_ ? RecordSpan{previous_line_record_, 1}
+                                                        : RecordSpan{};
     std::size_t span = 1;
     if (const std::string* source = source_of(message.at.line)) {
       RecordLineReport fields;

@@ -20,6 +20,7 @@ struct WarnedRecords {
   CheckKind kind;
   int first = 0;
   int count = 0;
+  friend bool operator==(const WarnedRecords&, const WarnedRecords&) = default;
 };
 
 struct CheckOptions {
