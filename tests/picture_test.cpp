@@ -31,7 +31,8 @@ using garvo_test::write_file;
 std::string picture_problems(const TemporaryDirectory& directory, const std::string& picture,
                              const std::string& values, const std::vector<std::string>& arguments) {
   std::string command = GARVO_PYTHON " " GARVO_SOURCE_DIR "/tests/picture_check.py";
-  for (const std::string& argument : std::vector<std::string>{(directory / picture).string(), (directory / values).string()}) {
+  for (const std::string& argument :
+       std::vector<std::string>{(directory / picture).string(), (directory / values).string()}) {
     command += " '" + argument + "'";
   }
   for (const std::string& argument : arguments) {
@@ -74,10 +75,20 @@ std::string known_grid(unsigned seed) {
                                  : special == 1 ? INFINITY_VALUE
                                  : special == 2 ? -INFINITY_VALUE
                                                 : unit(random);
-    const float ends = record == 7 ? GREATEST : record == 1000 ? -GREATEST : std::numeric_limits<float>::denorm_min() * static_cast<float>(record % 5);
-    const float fields[VALUE_FIELD_COUNT] = {static_cast<float>(record) / 7.0F, finite_bits, among_specials, 1.0F,
-                                             NOT_A_NUMBER, ends, noise(random), noise(random) * 1e-30F,
-                                             noise(random) * 1e30F, static_cast<float>(record % 97)};
+    const float ends = record == 7 ? GREATEST
+                       : record == 1000
+                           ? -GREATEST
+                           : std::numeric_limits<float>::denorm_min() * static_cast<float>(record % 5);
+    const float fields[VALUE_FIELD_COUNT] = {static_cast<float>(record) / 7.0F,
+                                             finite_bits,
+                                             among_specials,
+                                             1.0F,
+                                             NOT_A_NUMBER,
+                                             ends,
+                                             noise(random),
+                                             noise(random) * 1e-30F,
+                                             noise(random) * 1e30F,
+                                             static_cast<float>(record % 97)};
     for (const float value : fields) {
       put_value(bytes, value);
     }
@@ -94,7 +105,8 @@ TEST(Picture, ColoursEachGridPointAsItsValueAndWritesTheNumpyGrid) {
                     .program = GARVO_DUMP_PATH});
     ASSERT_EQ(0, result.status) << result.standard_error;
     EXPECT_EQ("", result.standard_output + result.standard_error);
-    EXPECT_EQ("", picture_problems(directory, "values.png", "values.dat", {"--npy", (directory / "values.npy").string()}));
+    EXPECT_EQ("", picture_problems(directory, "values.png", "values.dat",
+                                   {"--npy", (directory / "values.npy").string()}));
   }
 }
 
@@ -121,8 +133,9 @@ std::string shifted_and_short(const std::string& table, int duplicated, int kept
 // with exactly those records outlined.
 TEST(Picture, OutlinesTheRecordsTheCheckWarnsAbout) {
   TemporaryDirectory directory;
-  ASSERT_EQ(0, run_converter(directory, {.arguments = {"example.txt"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH})
-                   .status);
+  ASSERT_EQ(0,
+            run_converter(directory, {.arguments = {"example.txt"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH})
+                .status);
   const std::string example = read_file(directory / "example.txt");
   std::mt19937 random(31);
   for (int round = 0; round < 2; ++round) {
@@ -137,7 +150,7 @@ TEST(Picture, OutlinesTheRecordsTheCheckWarnsAbout) {
     EXPECT_NE(std::string::npos, checked.standard_output.find("appears twice [grid-index]"));
     EXPECT_NE(std::string::npos, checked.standard_output.find("[short-table]"));
     EXPECT_EQ("", picture_problems(directory, "table.png", "table.dat",
-                                     {records(duplicated, duplicated), records(kept, RECORD_COUNT - 1)}))
+                                   {records(duplicated, duplicated), records(kept, RECORD_COUNT - 1)}))
         << "line " << duplicated << " twice, " << kept << " lines";
   }
 }
@@ -146,20 +159,21 @@ TEST(Picture, OutlinesTheRecordsTheCheckWarnsAbout) {
 // same value file gives the same PNG file on every host.
 TEST(Picture, DocumentedPicturesAreWhatTheirCommandsMake) {
   TemporaryDirectory directory;
-  ASSERT_EQ(0,
-            run_converter(directory, {.arguments = {"garvo_data.txt"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH})
-                .status);
+  ASSERT_EQ(
+      0, run_converter(directory, {.arguments = {"garvo_data.txt"}, .program = GARVO_MAKE_EXAMPLE_INPUT_PATH})
+             .status);
   ASSERT_EQ(0, run_converter(directory).status);
   const ProgramResult dumped = run_converter(
       directory, {.arguments = {"--picture", "example.png", "garvo_data.dat"}, .program = GARVO_DUMP_PATH});
   ASSERT_EQ(0, dumped.status) << dumped.standard_error;
-  EXPECT_TRUE(same_bytes(read_file(GARVO_SOURCE_DIR "/doc/example.png"), read_file(directory / "example.png")));
+  EXPECT_TRUE(
+      same_bytes(read_file(GARVO_SOURCE_DIR "/doc/example.png"), read_file(directory / "example.png")));
 
   const std::string example = read_file(directory / "garvo_data.txt");
   write_file(directory / "duplicated-line.txt", shifted_and_short(example, 10002, RECORD_COUNT + 1));
-  const ProgramResult checked =
-      run_converter(directory, {.arguments = {"--picture", "example-duplicated-line.png", "duplicated-line.txt"},
-                                .program = GARVO_CHECK_PATH});
+  const ProgramResult checked = run_converter(
+      directory, {.arguments = {"--picture", "example-duplicated-line.png", "duplicated-line.txt"},
+                  .program = GARVO_CHECK_PATH});
   ASSERT_EQ(1, checked.status) << checked.standard_error;
   EXPECT_TRUE(same_bytes(read_file(GARVO_SOURCE_DIR "/doc/example-duplicated-line.png"),
                          read_file(directory / "example-duplicated-line.png")));
@@ -178,12 +192,13 @@ TEST(Picture, OutputsThatCannotBeWrittenAndStandardOutput) {
     const ProgramResult streamed =
         run_converter(directory, {.arguments = {option, "-", "values.dat"}, .program = GARVO_DUMP_PATH});
     EXPECT_EQ(0, streamed.status) << streamed.standard_error;
-    EXPECT_TRUE(streamed.standard_output.starts_with(option == std::string("--npy") ? "\x93NUMPY" : "\x89PNG"));
+    EXPECT_TRUE(
+        streamed.standard_output.starts_with(option == std::string("--npy") ? "\x93NUMPY" : "\x89PNG"));
   }
   write_file(directory / "short.dat", "short");
-  const ProgramResult short_file = run_converter(
-      directory, {.arguments = {"--picture", "out.png", "-"}, .program = GARVO_DUMP_PATH,
-                  .standard_input = directory / "short.dat"});
+  const ProgramResult short_file = run_converter(directory, {.arguments = {"--picture", "out.png", "-"},
+                                                             .program = GARVO_DUMP_PATH,
+                                                             .standard_input = directory / "short.dat"});
   EXPECT_EQ(2, short_file.status);
   EXPECT_EQ("garvo-dump: <stdin>: not a value file: less than 1351680 bytes\n", short_file.standard_error);
   EXPECT_FALSE(std::filesystem::exists(directory / "out.png"));

@@ -593,7 +593,8 @@ TEST(CheckCommandLine, HelpVersionAndMistakes) {
 
 // Where GoogleTest looks for it: beside the type.
 void PrintTo(const WarnedRecords& warned, std::ostream* out) {
-  *out << CHECK_KIND_NAMES[static_cast<std::size_t>(warned.kind)] << " " << warned.first << "+" << warned.count;
+  *out << CHECK_KIND_NAMES[static_cast<std::size_t>(warned.kind)] << " " << warned.first << "+"
+       << warned.count;
 }
 
 namespace {
@@ -614,14 +615,22 @@ struct WarnedRecordsCase {
 void PrintTo(const WarnedRecordsCase& test_case, std::ostream* out) { *out << test_case.name; }
 
 const WarnedRecordsCase WARNED_RECORDS_CASES[] = {
-    {"text_after_a_number", numbered_lines(0, 2) + "  2 2 2 201 202x 203 204 205 206 207 208 209 210\n", false,
-     false, {{CheckKind::text_after_number, 2, 1}}},
+    {"text_after_a_number",
+     numbered_lines(0, 2) + "  2 2 2 201 202x 203 204 205 206 207 208 209 210\n",
+     false,
+     false,
+     {{CheckKind::text_after_number, 2, 1}}},
     // The empty line's two dropped characters take the next line's first,
     // and its fields move by one.
-    {"empty_line", numbered_lines(0, 3) + "\n1 1 1 1 2 3 4 5 6 7 8 9 10\n", false, false,
+    {"empty_line",
+     numbered_lines(0, 3) + "\n1 1 1 1 2 3 4 5 6 7 8 9 10\n",
+     false,
+     false,
      {{CheckKind::short_line, 3, 1}, {CheckKind::missing_fields, 3, 1}}},
     {"values_beyond_binary32_told_as_one",
-     numbered_lines(0, 4) + "  4 4 4 1e39 2 3 4 5 6 7 8 9 10\n  5 5 5 1 2 3 4 5 6 7 8 9 -1e-50\n", false, true,
+     numbered_lines(0, 4) + "  4 4 4 1e39 2 3 4 5 6 7 8 9 10\n  5 5 5 1 2 3 4 5 6 7 8 9 -1e-50\n",
+     false,
+     true,
      {{CheckKind::out_of_range, 4, 1}, {CheckKind::out_of_range, 5, 1}}},
     // The grid check tells of a line twice on the line after it.
     {"line_twice", grid_lines(0, 41) + grid_lines(40, 20), true, false, {{CheckKind::grid_index, 41, 1}}},

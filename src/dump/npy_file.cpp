@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "convert/table_input.hpp"
 #include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
 
 namespace {
 

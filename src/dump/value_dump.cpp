@@ -89,14 +89,17 @@ int write_other_outputs(const std::filesystem::path& path, const std::optional<s
   }
   int status = 0;
   if (npy) {
-    status = std::max(status, write_output_file(DUMP_PROGRAM_NAME, operand_path(*npy), npy_file(bytes), errors));
+    status =
+        std::max(status, write_output_file(DUMP_PROGRAM_NAME, operand_path(*npy), npy_file(bytes), errors));
   }
   if (picture) {
-    const RgbImage image = draw_values(bytes, operand_name(path) + ", " + std::to_string(bytes.size()) + " bytes", {});
+    const RgbImage image =
+        draw_values(bytes, operand_name(path) + ", " + std::to_string(bytes.size()) + " bytes", {});
     bytes = std::string();  // the encoder's own copies take the room
     const std::string png = encode_png(image);
-    status = std::max(status, png.empty() ? report_failure(errors, path, "not enough memory for the picture")
-                                          : write_output_file(DUMP_PROGRAM_NAME, operand_path(*picture), png, errors));
+    status = std::max(
+        status, png.empty() ? report_failure(errors, path, "not enough memory for the picture")
+                            : write_output_file(DUMP_PROGRAM_NAME, operand_path(*picture), png, errors));
   }
   return status;
 }
@@ -172,7 +175,8 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
            "NaN as it is), 1 when a value is not a number (written to the table as nan,\n"
            "which no table can hold), 2 when VALUES cannot be read or is not a value\n"
            "file of "
-        << VALUE_FILE_SIZE << " bytes, or the table, picture or numpy file cannot be\n"
+        << VALUE_FILE_SIZE
+        << " bytes, or the table, picture or numpy file cannot be\n"
            "written.\n";
     return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
   }

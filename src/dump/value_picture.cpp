@@ -20,8 +20,8 @@ namespace {
 // pixels high, descenders to 9, lines 12 apart.
 constexpr int MARGIN = 6;
 constexpr int TEXT_LINE = 12;
-constexpr int PANEL_TEXT_LINE = 10;  // a panel's name and range: no descenders
-constexpr int SQUARE = 2;                       // each grid point
+constexpr int PANEL_TEXT_LINE = 10;                 // a panel's name and range: no descenders
+constexpr int SQUARE = 2;                           // each grid point
 constexpr int TILE_WIDTH = INNER_COUNT * SQUARE;    // c across
 constexpr int TILE_HEIGHT = MIDDLE_COUNT * SQUARE;  // b down
 constexpr int TILES_ACROSS = 8;
@@ -38,9 +38,11 @@ constexpr int PANELS_ACROSS = 5;
 constexpr int PANEL_GAP_ACROSS = 10;
 constexpr int PANEL_GAP_DOWN = 6;
 constexpr int PANELS_TOP = MARGIN + 2 * TEXT_LINE + 2;  // under the title and the key
-constexpr int PICTURE_WIDTH = 2 * MARGIN + PANELS_ACROSS * PANEL_WIDTH + (PANELS_ACROSS - 1) * PANEL_GAP_ACROSS;
-constexpr int PICTURE_HEIGHT =
-    PANELS_TOP + (VALUE_FIELD_COUNT / PANELS_ACROSS) * (PANEL_HEIGHT + PANEL_GAP_DOWN) - PANEL_GAP_DOWN + MARGIN;
+constexpr int PICTURE_WIDTH =
+    2 * MARGIN + PANELS_ACROSS * PANEL_WIDTH + (PANELS_ACROSS - 1) * PANEL_GAP_ACROSS;
+constexpr int PICTURE_HEIGHT = PANELS_TOP +
+                               (VALUE_FIELD_COUNT / PANELS_ACROSS) * (PANEL_HEIGHT + PANEL_GAP_DOWN) -
+                               PANEL_GAP_DOWN + MARGIN;
 
 constexpr Rgb BACKGROUND = {255, 255, 255};
 constexpr Rgb TEXT = {0, 0, 0};
@@ -82,7 +84,7 @@ struct Glyph {
 };
 constexpr int GLYPH_ADVANCE = 6;
 constexpr Glyph OWN_GLYPHS[] = {
-    {U'\u2013', {{{0, 3, 5, 1}}}},                                                    // en dash
+    {U'\u2013', {{{0, 3, 5, 1}}}},                                                          // en dash
     {U'\u2193', {{{2, 0, 1, 7}, {0, 4, 1, 1}, {1, 5, 1, 1}, {3, 5, 1, 1}, {4, 4, 1, 1}}}},  // down arrow
     {U'\u2192', {{{0, 3, 5, 1}, {3, 1, 1, 1}, {4, 2, 1, 1}, {4, 4, 1, 1}, {3, 5, 1, 1}}}},  // right arrow
 };
@@ -122,16 +124,17 @@ int draw_font_character(RgbImage& image, int x, int y, char character, Rgb colou
 int draw_text(RgbImage& image, int x, int y, std::string_view text, Rgb colour = TEXT) {
   for (std::size_t at = 0; at < text.size();) {
     const char32_t character = next_character(text, at);
-    const Glyph* own = std::find_if(std::begin(OWN_GLYPHS), std::end(OWN_GLYPHS),
-                                    [character](const Glyph& glyph) { return glyph.code_point == character; });
+    const Glyph* own =
+        std::find_if(std::begin(OWN_GLYPHS), std::end(OWN_GLYPHS),
+                     [character](const Glyph& glyph) { return glyph.code_point == character; });
     if (own != std::end(OWN_GLYPHS)) {
       for (const auto& [left, top, width, height] : own->strokes) {
         fill(image, x + left, y + top, width, height, colour);
       }
       x += GLYPH_ADVANCE;
     } else {
-      x += draw_font_character(image, x, y, character >= U' ' && character < 0x7F ? static_cast<char>(character) : '?',
-                               colour);
+      x += draw_font_character(
+          image, x, y, character >= U' ' && character < 0x7F ? static_cast<char>(character) : '?', colour);
     }
   }
   return x;
@@ -223,8 +226,8 @@ void draw_outline(RgbImage& image, const std::vector<bool>& records, int a, Rgb 
       if (records[static_cast<std::size_t>((a * MIDDLE_COUNT + b) * INNER_COUNT + c)]) {
         any = true;
         for (int k = 0; k < SQUARE * SQUARE; ++k) {
-          inside[static_cast<std::size_t>((1 + b * SQUARE + k / SQUARE) * WIDTH + 1 + c * SQUARE + k % SQUARE)] =
-              true;
+          inside[static_cast<std::size_t>((1 + b * SQUARE + k / SQUARE) * WIDTH + 1 + c * SQUARE +
+                                          k % SQUARE)] = true;
         }
       }
     }
@@ -269,8 +272,9 @@ void draw_key(RgbImage& image, const std::vector<OutlinedRecords>& outlined) {
   }
   for (std::size_t set = 0; set < outlined.size(); ++set) {
     const auto count = std::count(outlined[set].records.begin(), outlined[set].records.end(), true);
-    x = draw_key_entry(image, x, y, OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)],
-                       outlined[set].name + " (" + std::to_string(count) + (count == 1 ? " record)" : " records)"));
+    x = draw_key_entry(
+        image, x, y, OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)],
+        outlined[set].name + " (" + std::to_string(count) + (count == 1 ? " record)" : " records)"));
   }
 }
 
@@ -281,15 +285,17 @@ RgbImage draw_values(std::string_view values, std::string_view title,
   RgbImage image{PICTURE_WIDTH, PICTURE_HEIGHT, {}};
   image.pixels.resize(static_cast<std::size_t>(PICTURE_WIDTH) * PICTURE_HEIGHT * 3);
   fill(image, 0, 0, PICTURE_WIDTH, PICTURE_HEIGHT, BACKGROUND);
-  draw_text(image, MARGIN, MARGIN,
-            std::string(title) + ": a 1\u201332 \u2193 tiles, b 1\u201332 \u2193 rows, c 1\u201333 \u2192 columns");
+  draw_text(
+      image, MARGIN, MARGIN,
+      std::string(title) + ": a 1\u201332 \u2193 tiles, b 1\u201332 \u2193 rows, c 1\u201333 \u2192 columns");
   draw_key(image, outlined);
   for (int field = 0; field < VALUE_FIELD_COUNT; ++field) {
     draw_panel(image, values, field);
   }
   for (std::size_t set = 0; set < outlined.size(); ++set) {
     for (int a = 0; a < OUTER_COUNT; ++a) {
-      draw_outline(image, outlined[set].records, a, OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)]);
+      draw_outline(image, outlined[set].records, a,
+                   OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)]);
     }
   }
   return image;

@@ -18,7 +18,7 @@ inline constexpr Rgb POSITIVE_INFINITY_COLOUR = {255, 0, 0};
 inline constexpr Rgb NEGATIVE_INFINITY_COLOUR = {0, 0, 0};
 // The outlines' colours, in the order the outlined sets are given; every set
 // past the last colour shares it.
-inline constexpr Rgb OUTLINE_COLOURS[] = {{255, 140, 0},  {0, 255, 255}, {255, 20, 147}, {0, 0, 255},
+inline constexpr Rgb OUTLINE_COLOURS[] = {{255, 140, 0}, {0, 255, 255}, {255, 20, 147},  {0, 0, 255},
                                           {139, 69, 19}, {0, 255, 0},   {128, 128, 128}, {128, 128, 0}};
 
 // Records drawn with an outline of their own colour, one pixel wide, around

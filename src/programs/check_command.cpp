@@ -90,7 +90,8 @@ std::vector<OutlinedRecords> outlined_records(const std::vector<WarnedRecords>& 
 
 // Checks the table and draws the values it gives, the warned records
 // outlined.
-int check_and_draw(CheckOptions options, const std::string& picture, std::ostream& out, std::ostream& errors) {
+int check_and_draw(CheckOptions options, const std::string& picture, std::ostream& out,
+                   std::ostream& errors) {
   std::vector<WarnedRecords> warned;
   std::string values;
   options.warned_records = &warned;
@@ -118,8 +119,9 @@ int check_and_draw(CheckOptions options, const std::string& picture, std::ostrea
 }  // namespace
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, {"--max-warnings", "--picture"},
-                                                     {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
+  const CommandLine command_line =
+      read_command_line(argc, argv, {"--max-warnings", "--picture"},
+                        {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
   }
@@ -147,13 +149,16 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   const bool fix_to_standard_output =
       command_line.has("--fix") && options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
   if (picture && fix_to_standard_output) {
-    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
-                       "--picture draws a checked table, and a table fixed to standard output is not checked");
+    return usage_error(
+        CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
+        "--picture draws a checked table, and a table fixed to standard output is not checked");
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
   options.show_source = !command_line.has("--no-caret");
-  const auto check = [&] { return picture ? check_and_draw(options, *picture, out, errors) : check_table(options, out, errors); };
+  const auto check = [&] {
+    return picture ? check_and_draw(options, *picture, out, errors) : check_table(options, out, errors);
+  };
   if (!command_line.has("--fix")) {
     return check();
   }

@@ -21,8 +21,9 @@ CommandLine read_command_line(int argc, const char* const* argv,
       return command_line;
     }
     const auto flag = std::find(flag_options.begin(), flag_options.end(), argument);
-    const auto value_option = std::find_if(value_options.begin(), value_options.end(),
-                                           [argument](std::string_view name) { return argument.starts_with(name); });
+    const auto value_option =
+        std::find_if(value_options.begin(), value_options.end(),
+                     [argument](std::string_view name) { return argument.starts_with(name); });
     if (option && argument == "--") {
       options_ended = true;
     } else if (option && flag != flag_options.end()) {
