@@ -103,7 +103,7 @@ char32_t next_character(std::string_view text, std::size_t& at) {
 
 // Draws one ASCII character with the font; returns its advance. The font's
 // coordinates are whole numbers from a whole-numbered start, exact in float.
-int draw_font_character(RgbImage& image, int x, int y, char character, Rgb colour) {
+int draw_font_character(RgbImage& image, int x, int y, char character) {
   char text[2] = {character, '\0'};
   char vertices[4096];  // the font's quads: four vertices of 16 bytes each
   const int quads = stb_easy_font_print(static_cast<float>(x), static_cast<float>(y), text, nullptr, vertices,
@@ -114,14 +114,14 @@ int draw_font_character(RgbImage& image, int x, int y, char character, Rgb colou
     std::copy_n(vertices + quad * 64 + 32, 2 * sizeof(float), reinterpret_cast<char*>(corner + 2));
     const int left = static_cast<int>(corner[0]);
     const int top = static_cast<int>(corner[1]);
-    fill(image, left, top, static_cast<int>(corner[2]) - left, static_cast<int>(corner[3]) - top, colour);
+    fill(image, left, top, static_cast<int>(corner[2]) - left, static_cast<int>(corner[3]) - top, TEXT);
   }
   return stb_easy_font_charinfo[character - ' '].advance & 15;
 }
 
 // Draws a line of UTF-8 text with its top at `y`; a character neither font
 // has is drawn as '?'. Returns where the text ends.
-int draw_text(RgbImage& image, int x, int y, std::string_view text, Rgb colour = TEXT) {
+int draw_text(RgbImage& image, int x, int y, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const char32_t character = next_character(text, at);
     const Glyph* own =
@@ -129,12 +129,12 @@ int draw_text(RgbImage& image, int x, int y, std::string_view text, Rgb colour =
                      [character](const Glyph& glyph) { return glyph.code_point == character; });
     if (own != std::end(OWN_GLYPHS)) {
       for (const auto& [left, top, width, height] : own->strokes) {
-        fill(image, x + left, y + top, width, height, colour);
+        fill(image, x + left, y + top, width, height, TEXT);
       }
       x += GLYPH_ADVANCE;
     } else {
-      x += draw_font_character(
-          image, x, y, character >= U' ' && character < 0x7F ? static_cast<char>(character) : '?', colour);
+      x += draw_font_character(image, x, y,
+                               character >= U' ' && character < 0x7F ? static_cast<char>(character) : '?');
     }
   }
   return x;
@@ -256,6 +256,8 @@ void draw_outline(RgbImage& image, const std::vector<bool>& records, int a, Rgb 
   }
 }
 
+Rgb outline_colour(std::size_t set) { return OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)]; }
+
 void draw_key(RgbImage& image, const std::vector<OutlinedRecords>& outlined) {
   const int y = MARGIN + TEXT_LINE;
   int x = draw_key_entry(image, MARGIN, y, NOT_A_NUMBER_COLOUR, "NaN");
@@ -271,10 +273,7 @@ void draw_key(RgbImage& image, const std::vector<OutlinedRecords>& outlined) {
     x = draw_text(image, x, y, "outlined:") + 6;
   }
   for (std::size_t set = 0; set < outlined.size(); ++set) {
-    const auto count = std::count(outlined[set].records.begin(), outlined[set].records.end(), true);
-    x = draw_key_entry(
-        image, x, y, OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)],
-        outlined[set].name + " (" + std::to_string(count) + (count == 1 ? " record)" : " records)"));
+    x = draw_key_entry(image, x, y, outline_colour(set), outlined[set].name);
   }
 }
 
@@ -294,8 +293,7 @@ RgbImage draw_values(std::string_view values, std::string_view title,
   }
   for (std::size_t set = 0; set < outlined.size(); ++set) {
     for (int a = 0; a < OUTER_COUNT; ++a) {
-      draw_outline(image, outlined[set].records, a,
-                   OUTLINE_COLOURS[std::min(set, std::size(OUTLINE_COLOURS) - 1)]);
+      draw_outline(image, outlined[set].records, a, outline_colour(set));
     }
   }
   return image;

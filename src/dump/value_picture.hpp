@@ -22,9 +22,10 @@ inline constexpr Rgb OUTLINE_COLOURS[] = {{255, 140, 0}, {0, 255, 255}, {255, 20
                                           {139, 69, 19}, {0, 255, 0},   {128, 128, 128}, {128, 128, 0}};
 
 // Records drawn with an outline of their own colour, one pixel wide, around
-// the squares they make in every panel; the key gives the name and the count.
+// the squares they make in every panel.
 struct OutlinedRecords {
-  std::string name;
+  std::string name;  // what the key calls them
+
   std::vector<bool> records;  // one for each record of the value file
 };
 

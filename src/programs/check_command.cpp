@@ -12,6 +12,7 @@
 #include "convert/conversion.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
+#include "table/diagnostics.hpp"
 #include "dump/output_file.hpp"
 #include "dump/png_image.hpp"
 #include "dump/value_picture.hpp"
@@ -84,6 +85,10 @@ std::vector<OutlinedRecords> outlined_records(const std::vector<WarnedRecords>& 
     }
     std::vector<bool>& records = outlined[static_cast<std::size_t>(kind - kinds.begin())].records;
     std::fill_n(records.begin() + warning.first, warning.count, true);
+  }
+  for (OutlinedRecords& set : outlined) {
+    set.name +=
+        " (" + counted(std::count(set.records.begin(), set.records.end(), true), "record", "records") + ")";
   }
   return outlined;
 }
