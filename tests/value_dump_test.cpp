@@ -161,6 +161,8 @@ TEST(DumpCommandLine, HelpVersionAndMistakes) {
       {{"--version"}, 0, "garvo-dump ", ""},
       {{"-x"}, 2, "", "garvo-dump: unrecognized option '-x'\n"},
       {{"a.dat", "b.dat"}, 2, "", "garvo-dump: extra operand 'b.dat'\n"},
+      {{"--npy", "", "a.dat"}, 2, "", "garvo-dump: --npy needs a file name\n"},
+      {{"--picturex", "a.dat"}, 2, "", "garvo-dump: unrecognized option '--picturex'\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-dump"};

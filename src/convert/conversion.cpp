@@ -42,39 +42,38 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
   findings.lines_with_text_after_a_number += with_text_after ? 1 : 0;
 }
 
-// The converter's part of the counted line reads: every record line gives
-// ten values; a read that stores nothing leaves the buffer, and so the
-// record scanned from it, as it was. A line of the usual form, taken whole,
-// has ten numbers and nothing after them by its form: only lines read the
-// general way are looked at for findings, and the usual way costs nothing
-// more.
+// The converter's part of the counted line reads: each read's values go to
+// the value file.
 struct RecordWriter {
   ValueFile& output;
-  TableFindings& findings;
-  ValueRecord values{};
+  RecordValues reader;
 
   std::size_t take_whole_line(std::string_view readable) {
-    const std::size_t length = scan_usual_record_line(readable, values);
+    const std::size_t length = reader.take_whole_line(readable);
     if (length != 0) {
-      write_record(output, values);
+      write_record(output, reader.values);
     }
     return length;
   }
   void line_read(std::string_view stored) {
-    if (stored.empty()) {
-      ++findings.empty_reads;
-    } else {
-      const std::string_view line = record_line(stored);
-      RecordLineReport report;
-      values = scan_record_line(line, report);
-      note_value_fields(line, report, findings);
-    }
-    write_record(output, values);
+    reader.line_read(stored);
+    write_record(output, reader.values);
   }
   void characters_dropped(std::string_view) {}
 };
 
 }  // namespace
+
+void RecordValues::line_read(std::string_view stored) {
+  if (stored.empty()) {
+    ++findings.empty_reads;
+    return;
+  }
+  const std::string_view line = record_line(stored);
+  RecordLineReport report;
+  values = scan_record_line(line, report);
+  note_value_fields(line, report, findings);
+}
 
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings) {
@@ -93,7 +92,7 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   }
 
   TableFindings found;
-  RecordWriter writer{output, found};
+  RecordWriter writer{output, {found}};
   const bool has_text = read_record_lines(input, writer);
   int status = 0;
   if (input.error) {

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "programs/command_line.hpp"
 
@@ -32,6 +34,20 @@ struct TableFindings {
   int empty_reads = 0;
   int lines_without_a_number = 0;          // record lines with a value field that gave no number
   int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
+};
+
+// The values the run writes for each of its counted reads: every record
+// line gives ten values; a read that stores nothing leaves the buffer, and
+// so the record scanned from it, as it was. A line of the usual form, taken
+// whole, has ten numbers and nothing after them by its form: only lines read
+// the general way are looked at for findings, and the usual way costs
+// nothing more.
+struct RecordValues {
+  TableFindings& findings;
+  ValueRecord values{};
+
+  std::size_t take_whole_line(std::string_view readable) { return scan_usual_record_line(readable, values); }
+  void line_read(std::string_view stored);
 };
 
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run

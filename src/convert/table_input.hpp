@@ -131,3 +131,20 @@ bool read_record_lines(TableInput& input, Reader& reader) {
   }
   return true;
 }
+
+// Two readers of the same counted reads, each told every read and every
+// drop, the first before the second. Neither takes lines where they lie.
+template <class First, class Second>
+struct ReadersSideBySide {
+  First& first;
+  Second& second;
+
+  void line_read(std::string_view stored) {
+    first.line_read(stored);
+    second.line_read(stored);
+  }
+  void characters_dropped(std::string_view dropped) {
+    first.characters_dropped(dropped);
+    second.characters_dropped(dropped);
+  }
+};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@
 #include "host/host_file.hpp"
 #include "convert/value_file.hpp"
 #include "table/diagnostics.hpp"
+#include "dump/npy_file.hpp"
+#include "dump/output_file.hpp"
+#include "dump/png_image.hpp"
+#include "dump/value_picture.hpp"
 
 namespace {
 
@@ -56,9 +61,11 @@ char* write_index(int index, char* at) {
 
 }  // namespace
 
-int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors) {
+namespace {
+
+// Reads the whole value file; returns 0, or reports why not and returns 2.
+int read_value_file(const std::filesystem::path& path, std::string& bytes, std::ostream& errors) {
   // One byte more than a value file is asked for, to tell a longer file.
-  std::string bytes;
   if (const auto error = read_operand(path, VALUE_FILE_SIZE + 1, bytes)) {
     return report_failure(errors, path, error.message());
   }
@@ -70,6 +77,41 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
     return report_failure(
         errors, path,
         "not a value file: " + counted(bytes.size(), "byte", "bytes") + ", not " + grouped(VALUE_FILE_SIZE));
+  }
+  return 0;
+}
+
+// The picture and the numpy file that the command line asks for, instead
+// of the table.
+int write_other_outputs(const std::filesystem::path& path, const std::optional<std::string>& picture,
+                        const std::optional<std::string>& npy, std::ostream& errors) {
+  std::string bytes;
+  if (const int status = read_value_file(path, bytes, errors)) {
+    return status;
+  }
+  int status = 0;
+  if (npy) {
+    status =
+        std::max(status, write_output_file(DUMP_PROGRAM, operand_path(*npy), npy_file(bytes), errors));
+  }
+  if (picture) {
+    const RgbImage image =
+        draw_values(bytes, operand_name(path) + ", " + grouped(bytes.size()) + " bytes", {});
+    bytes = std::string();  // the encoder's own copies take the room
+    const std::string png = encode_png(image);
+    status = std::max(
+        status, png.empty() ? report_failure(errors, path, "not enough memory for the picture")
+                            : write_output_file(DUMP_PROGRAM, operand_path(*picture), png, errors));
+  }
+  return status;
+}
+
+}  // namespace
+
+int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors) {
+  std::string bytes;
+  if (const int status = read_value_file(path, bytes, errors)) {
+    return status;
   }
   long not_a_number = 0;
   // Ten values of at most 15 characters, the indices and the separators.
@@ -110,7 +152,7 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, {}, {});
+  const CommandLine command_line = read_command_line(argc, argv, {"--picture", "--npy"}, {});
   if (!command_line.mistake.empty()) {
     return usage_error(DUMP_PROGRAM, errors, command_line.mistake);
   }
@@ -122,14 +164,21 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
            "back to the same bits (infinities as 1e39 and -1e39). garvo-convert turns the\n"
            "table into the same value file again.\n"
            "\n"
-           "  --help     show this help and exit\n"
-           "  --version  show the version and exit\n"
+           "With --picture or --npy, no table is written: --picture writes PNG, a picture\n"
+           "of the values (a panel for each value field, a tile for each a, rows b and\n"
+           "columns c; viridis colours from each panel's least to its greatest finite\n"
+           "value); --npy writes NPY, a numpy file of the grid, shape (32, 32, 33, 10).\n"
            "\n"
-           "Exit status: 0 when every value was written; 1 when VALUES cannot be read or\n"
-           "is not a value file of "
+           "  --picture PNG  write a picture of the values to PNG\n"
+           "  --npy NPY      write the values as a numpy .npy file to NPY\n"
+           "  --help         show this help and exit\n"
+           "  --version      show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every value was written (a picture or numpy file holds\n"
+           "NaN as it is); 1 when VALUES cannot be read or is not a value file of\n"
         << grouped(VALUE_FILE_SIZE)
-        << " bytes, when a value is not a number\n"
-           "(written as nan, which no table can hold), or when the table cannot be\n"
+        << " bytes, when a value is not a number (written to the table as nan, which\n"
+           "no table can hold), or when the table, picture or numpy file cannot be\n"
            "written; 2 when the command line is wrong.\n";
     return finish_output(DUMP_PROGRAM, out, errors, 0);
   }
@@ -137,6 +186,21 @@ int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream&
     print_version(DUMP_PROGRAM, out);
     return finish_output(DUMP_PROGRAM, out, errors, 0);
   }
-  return dump_values(
-      command_line.operands.empty() ? OUTPUT_PATH : operand_path(command_line.operands.front()), out, errors);
+  const std::filesystem::path values =
+      command_line.operands.empty() ? OUTPUT_PATH : operand_path(command_line.operands.front());
+  for (const auto& [option, file] : command_line.values) {
+    if (file.empty()) {
+      return usage_error(DUMP_PROGRAM, errors, std::string(option) + " needs a file name");
+    }
+  }
+  const auto given = [&](std::string_view option) {
+    const std::string* file = command_line.value_of(option);
+    return file ? std::optional<std::string>(*file) : std::nullopt;
+  };
+  const std::optional<std::string> picture = given("--picture");
+  const std::optional<std::string> npy = given("--npy");
+  if (picture || npy) {
+    return write_other_outputs(values, picture, npy, errors);
+  }
+  return dump_values(values, out, errors);
 }

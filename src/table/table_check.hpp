@@ -6,13 +6,25 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "programs/command_line.hpp"
+#include "table/check_kinds.hpp"
 
 inline constexpr const char* CHECK_PROGRAM_NAME = "garvo-check";
 inline constexpr Program CHECK_PROGRAM{CHECK_PROGRAM_NAME, "[TABLE]", COMPARER_TROUBLE};
 inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
+
+// The records one warning is about, from `first`, each a grid point of the
+// value file; none for a warning about lines the run never reads.
+struct WarnedRecords {
+  CheckKind kind;
+  int first = 0;
+  int count = 0;
+  friend bool operator==(const WarnedRecords&, const WarnedRecords&) = default;
+};
 
 struct CheckOptions {
   std::filesystem::path table;
@@ -22,6 +34,10 @@ struct CheckOptions {
   bool show_source = true;                          // each diagnostic followed by its line and a caret
   bool colour = false;                              // the report's diagnostics in colour, for a terminal
   bool out_of_range_as_one = false;  // one warning for every value beyond binary32 (a fixed table)
+  // When given: every warning's records, those not shown too, and the value
+  // file's bytes as the converter would write them from the table.
+  std::vector<WarnedRecords>* warned_records = nullptr;
+  std::string* converted_values = nullptr;
 };
 
 // Checks the table; writes the warnings and a summary to `report`, and a

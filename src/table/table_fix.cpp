@@ -298,7 +298,6 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     const std::string_view raw = table.substr(line_start, line_end - line_start);
     std::string plain = plain_line(raw, fixed);
     if (decimal_commas) {
-      fixed.decimal_commas += static_cast<long>(std::count(plain.begin(), plain.end(), ','));
       std::replace(plain.begin(), plain.end(), ',', '.');
     }
     const std::string_view line = plain;
@@ -317,6 +316,10 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     if (before_first_record && text_line) {
       ++fixed.lines_dropped;
       continue;
+    }
+    // Commas are counted in the lines kept: a dropped header's were no decimal commas.
+    if (decimal_commas) {
+      fixed.decimal_commas += static_cast<long>(std::count(raw.begin(), raw.end(), ','));
     }
 
     std::vector<Field> fields;
@@ -429,14 +432,15 @@ std::string changes_made(const FixedTable& fixed) {
 namespace {
 
 // The table as it was stays beside it, under the name GNU tools give a
-// backup; it is made whole before the table is replaced.
+// backup, with the table's access; it is durable before the table is
+// replaced, so that no moment leaves the table fixed and its backup lost.
 int replace_table(const CheckOptions& options, std::string_view bytes, std::string_view fixed_text,
                   std::ostream& errors) {
   if (options.backup) {
     std::filesystem::path backup_path = options.table;
     backup_path += "~";
     ValueFile backup;
-    if (open_value_file(backup, backup_path)) {
+    if (open_backup_file(backup, backup_path, options.table)) {
       write_bytes(backup, bytes);
     }
     if (backup.error || !commit_value_file(backup)) {
