@@ -123,7 +123,7 @@ TEST_P(OperandNames, AMissingFileIsNamedAsGiven) {
       {"", {missing}, "garvo-convert", 1},
       {CHECK_PROGRAM, {missing}, "garvo-check", 2},
       {CHECK_PROGRAM, {"--fix", missing}, "garvo-check", 2},
-      {DUMP_PROGRAM, {missing}, "garvo-dump", 2},
+      {DUMP_PROGRAM, {missing}, "garvo-dump", 1},
   };
   for (const Run& program_run : runs) {
     SCOPED_TRACE(program_run.name);

@@ -172,9 +172,11 @@ struct ProgramOptions {
   std::string program{};   // another of the built programs, in place of the converter
   std::optional<std::filesystem::path> standard_input{};
   std::optional<std::filesystem::path> standard_output{};  // in place of the captured output
+  std::optional<std::filesystem::path> standard_error{};   // in place of the captured errors
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
   std::vector<int> ignored_signals{};  // ignored when the program starts, as nohup leaves SIGHUP
+  std::vector<std::string> environment{};  // "NAME=VALUE" set and "NAME" removed in the program's
 };
 
 // The built programs, as ProgramOptions::program names them.
@@ -242,7 +244,8 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
         options.output_to_closed_pipe
             ? unread_pipe[1]
             : open(options.standard_output.value_or(stdout_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err =
+        open(options.standard_error.value_or(stderr_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open(options.standard_input.value_or("/dev/null").c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 ||
         chdir(directory.path().c_str()) != 0) {
@@ -263,6 +266,14 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
     }
     if (options.temporary_directory) {
       setenv("TMPDIR", options.temporary_directory->c_str(), 1);
+    }
+    for (const std::string& variable : options.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
       _exit(126);

@@ -72,7 +72,7 @@ struct ReplacementCase {
 
 // TABLE is short: the one thing to say of it.
 const std::string SHORT_TABLE_WARNING =
-    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33752 "
+    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33,752 "
     "records "
     "repeat the last (garvo-check garvo_data.txt shows where)\n";
 
@@ -178,6 +178,108 @@ TEST_P(Replacement, KeepsWhatAPlainWriterWould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, Replacement, testing::ValuesIn(REPLACEMENT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// garvo-check --fix keeps the table as it was as TABLE~, as faithfully as
+// the fixed table replaces the table: a new file with the table's access,
+// taking the backup's name whatever that names now.
+const std::string UNFIXED_TABLE = "1\t1\t1\t1 2 3 4 5 6 7 8 9 10\r\n1\t1\t2\t1 2 3 4 5 6 7 8 9 10\r\n";
+const std::string FIXED_TABLE = "  1 1 1 1 2 3 4 5 6 7 8 9 10\n  1 1 2 1 2 3 4 5 6 7 8 9 10\n";
+const std::string VICTIM = "another file";
+
+struct BackupCase {
+  const char* name;
+  std::function<void(const TemporaryDirectory&)> prepare;
+  std::function<void(const TemporaryDirectory&)> check;
+  std::string table = "garvo_data.txt";  // where the fixed table goes
+};
+
+void expect_mode(const std::filesystem::path& path, mode_t mode) {
+  EXPECT_EQ(mode, status_of(path).st_mode & 07777) << path;
+}
+
+const BackupCase BACKUP_CASES[] = {
+    {"private_table_private_backup",
+     [](const TemporaryDirectory& directory) { ::chmod((directory / "garvo_data.txt").c_str(), 0600); },
+     [](const TemporaryDirectory& directory) {
+       expect_mode(directory / "garvo_data.txt", 0600);
+       expect_mode(directory / "garvo_data.txt~", 0600);
+     }},
+    {"owner_and_group_kept",
+     [](const TemporaryDirectory& directory) {
+       ASSERT_EQ(0, ::chown((directory / "garvo_data.txt").c_str(), garvo_test::NOBODY, garvo_test::NOGROUP));
+       ::chmod((directory / "garvo_data.txt").c_str(), 0640);
+     },
+     [](const TemporaryDirectory& directory) {
+       const struct stat status = status_of(directory / "garvo_data.txt~");
+       EXPECT_EQ(garvo_test::NOBODY, status.st_uid);
+       EXPECT_EQ(garvo_test::NOGROUP, status.st_gid);
+       EXPECT_EQ(0640U, status.st_mode & 07777);
+     }},
+    {"symbolic_link_named_as_the_backup_replaced_not_followed",
+     [](const TemporaryDirectory& directory) {
+       write_file(directory / "victim.txt", VICTIM);
+       std::filesystem::create_symlink("victim.txt", directory / "garvo_data.txt~");
+     },
+     [](const TemporaryDirectory& directory) {
+       EXPECT_EQ(VICTIM, read_file(directory / "victim.txt"));
+       EXPECT_EQ((std::vector<std::string>{"garvo_data.txt", "garvo_data.txt~", "victim.txt"}),
+                 directory.entries());
+     }},
+    {"hard_link_named_as_the_backup_split_off",
+     [](const TemporaryDirectory& directory) {
+       write_file(directory / "other.txt", VICTIM);
+       std::filesystem::create_hard_link(directory / "other.txt", directory / "garvo_data.txt~");
+     },
+     [](const TemporaryDirectory& directory) {
+       EXPECT_EQ(VICTIM, read_file(directory / "other.txt"));
+       EXPECT_EQ(1U, status_of(directory / "other.txt").st_nlink);
+     }},
+    {"table_reached_through_a_symbolic_link",
+     [](const TemporaryDirectory& directory) {
+       std::filesystem::create_directory(directory / "elsewhere");
+       std::filesystem::rename(directory / "garvo_data.txt", directory / "elsewhere" / "real.txt");
+       ::chmod((directory / "elsewhere" / "real.txt").c_str(), 0640);
+       std::filesystem::create_symlink("elsewhere/real.txt", directory / "garvo_data.txt");
+     },
+     [](const TemporaryDirectory& directory) {
+       EXPECT_TRUE(std::filesystem::is_symlink(directory / "garvo_data.txt"));
+       expect_mode(directory / "elsewhere" / "real.txt", 0640);
+       expect_mode(directory / "garvo_data.txt~", 0640);
+       EXPECT_EQ(1U, std::distance(std::filesystem::directory_iterator(directory / "elsewhere"),
+                                   std::filesystem::directory_iterator()));
+     },
+     "elsewhere/real.txt"},
+};
+
+void PrintTo(const BackupCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class Backup : public testing::TestWithParam<BackupCase> {};
+
+TEST_P(Backup, IsANewFileWithTheTablesAccess) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changes owners: needs root";
+  }
+  const BackupCase& test_case = GetParam();
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", UNFIXED_TABLE);
+  test_case.prepare(directory);
+  // As a new user's shell has it: new files readable by anyone.
+  const mode_t umask = ::umask(022);
+  const ProgramResult result =
+      run_converter(directory, {.arguments = {"--fix", "garvo_data.txt"}, .program = GARVO_CHECK_PATH});
+  ::umask(umask);
+  EXPECT_EQ(1, result.status) << result.standard_output << result.standard_error;  // a short table
+  EXPECT_EQ("", result.standard_error);
+  EXPECT_EQ(FIXED_TABLE, read_file(directory / test_case.table));
+  EXPECT_EQ(UNFIXED_TABLE, read_file(directory / "garvo_data.txt~"));
+  const struct stat backup = status_of(directory / "garvo_data.txt~");
+  EXPECT_TRUE(S_ISREG(backup.st_mode));
+  EXPECT_EQ(1U, backup.st_nlink);
+  test_case.check(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fix, Backup, testing::ValuesIn(BACKUP_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The kernel refuses to follow another user's link in a world-writable sticky

@@ -12,7 +12,14 @@ namespace {
 
 int report_failure(std::string& errors, const std::string& name, std::string_view reason) {
   errors.append(PROGRAM_NAME).append(": ").append(name).append(": ").append(reason).append("\n");
-  return 1;
+  return CONVERT_PROGRAM.failure_status;
+}
+
+// Standard output is no file of the person's: its failure is told as every
+// program tells a failed write there.
+int report_write_error(std::string& errors, std::error_code reason) {
+  errors.append(write_error_message(CONVERT_PROGRAM, reason)).append("\n");
+  return CONVERT_PROGRAM.failure_status;
 }
 
 // Text after a number that holds more than white space: a part of the
@@ -35,53 +42,38 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
   findings.lines_with_text_after_a_number += with_text_after ? 1 : 0;
 }
 
-// The converter's part of the counted line reads: every record line gives
-// ten values; a read that stores nothing leaves the buffer, and so the
-// record scanned from it, as it was. A line of the usual form, taken whole,
-// has ten numbers and nothing after them by its form: only lines read the
-// general way are looked at for findings, and the usual way costs nothing
-// more.
+// The converter's part of the counted line reads: each read's values go to
+// the value file.
 struct RecordWriter {
   ValueFile& output;
-  TableFindings& findings;
-  ValueRecord values{};
+  RecordValues reader;
 
   std::size_t take_whole_line(std::string_view readable) {
-    const std::size_t length = scan_usual_record_line(readable, values);
+    const std::size_t length = reader.take_whole_line(readable);
     if (length != 0) {
-      write_record(output, values);
+      write_record(output, reader.values);
     }
     return length;
   }
   void line_read(std::string_view stored) {
-    if (stored.empty()) {
-      ++findings.empty_reads;
-    } else {
-      const std::string_view line = record_line(stored);
-      RecordLineReport report;
-      values = scan_record_line(line, report);
-      note_value_fields(line, report, findings);
-    }
-    write_record(output, values);
+    reader.line_read(stored);
+    write_record(output, reader.values);
   }
   void characters_dropped(std::string_view) {}
 };
 
-// The operand as a shell reads it back: quoted where it holds anything
-// but the characters of plain names.
-std::string as_shell_word(const std::string& operand) {
-  if (operand.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/:\\-+=,@") == std::string::npos) {
-    return operand;
-  }
-  std::string quoted = "'";
-  for (const char c : operand) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
-
 }  // namespace
+
+void RecordValues::line_read(std::string_view stored) {
+  if (stored.empty()) {
+    ++findings.empty_reads;
+    return;
+  }
+  const std::string_view line = record_line(stored);
+  RecordLineReport report;
+  values = scan_record_line(line, report);
+  note_value_fields(line, report, findings);
+}
 
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings) {
@@ -98,10 +90,9 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     close_table(input);
     return report_failure(errors, operand_name(output_path), output.error.message());
   }
-  const std::string output_name = to_standard_output ? "<stdout>" : operand_name(output_path);
 
   TableFindings found;
-  RecordWriter writer{output, found};
+  RecordWriter writer{output, {found}};
   const bool has_text = read_record_lines(input, writer);
   int status = 0;
   if (input.error) {
@@ -111,7 +102,8 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     abandon_value_file(output);
     status = report_failure(errors, operand_name(input_path), "no data to convert");
   } else if (!commit_value_file(output)) {
-    status = report_failure(errors, output_name, output.error.message());
+    status = to_standard_output ? report_write_error(errors, output.error)
+                                : report_failure(errors, operand_name(output_path), output.error.message());
   } else if (findings != nullptr) {
     *findings = found;
   }
@@ -119,26 +111,32 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   return status;
 }
 
-std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand) {
-  const std::string table = operand_name(operand_path(table_operand));  // "-" is "<stdin>"
-  const std::string start = std::string(PROGRAM_NAME) + ": " + table + ": warning: ";
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand,
+                                          bool colour) {
   const std::string end = " (garvo-check " + as_shell_word(table_operand) + " shows where)";
-  std::vector<std::string> warnings;
+  std::vector<std::string> messages;
   if (findings.lines_without_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_without_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_without_a_number, "record line has", "record lines have") +
         " a value field that gives no number: its value repeats the line's last number, or is 1" + end);
   }
   if (findings.lines_with_text_after_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
   if (findings.empty_reads > 0) {
-    warnings.push_back(start + "the table ends after " +
+    messages.push_back("the table ends after " +
                        counted(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
                        ": the remaining " +
                        counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
+  }
+  // "-" is "<stdin>"
+  const std::string location = std::string(PROGRAM_NAME) + ": " + operand_name(operand_path(table_operand));
+  std::vector<std::string> warnings;
+  for (const std::string& message : messages) {
+    warnings.push_back(diagnostic_line(location, Severity::warning, message, "", colour));
+    warnings.back().pop_back();  // the line feed: the host ends the line its own way
   }
   return warnings;
 }
@@ -146,7 +144,7 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
 // The converter reports through the host's file interface alone: the
 // standard streams and their locales would double its memory.
 int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                   const std::string& table_operand) {
+                   const std::string& table_operand, bool colour) {
   std::string errors;
   TableFindings findings;
   const int status = convert_table(input_path, output_path, errors, &findings);
@@ -154,10 +152,10 @@ int run_conversion(const std::filesystem::path& input_path, const std::filesyste
     errors.pop_back();  // the line feed: the host ends the line its own way
     host::write_error_line(errors);
   }
-  for (const std::string& warning : finding_warnings(findings, table_operand)) {
+  for (const std::string& warning : finding_warnings(findings, table_operand, colour)) {
     host::write_error_line(warning);
   }
   return status;
 }
 
-int run_conversion() { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH); }
+int run_conversion(bool colour) { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH, colour); }

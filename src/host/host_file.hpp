@@ -40,8 +40,14 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file);
 File standard_input();
 // The process's standard output, for writing; not the caller's to close.
 File standard_output();
+// The process's standard error, for writing; not the caller's to close.
+File standard_error();
 // Whether the file is a terminal (a console on Windows).
 bool is_terminal(File file);
+// Makes the file show colour codes as colour where it can: on Windows by
+// turning on a console's virtual-terminal mode. Returns whether it does: a
+// terminal other than a dumb one, a console that takes the mode.
+bool enable_colour(File file);
 // Writes text to standard output, each line feed ended as the host ends
 // lines of text.
 std::error_code write_text(std::string_view text);

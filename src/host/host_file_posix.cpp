@@ -64,7 +64,14 @@ File standard_input() { return {STDIN_FILENO, false}; }
 
 File standard_output() { return {STDOUT_FILENO, false}; }
 
+File standard_error() { return {STDERR_FILENO, false}; }
+
 bool is_terminal(File file) { return ::isatty(file.handle) == 1; }
+
+bool enable_colour(File file) {
+  const char* terminal = std::getenv("TERM");
+  return is_terminal(file) && terminal != nullptr && std::string_view(terminal) != "dumb";
+}
 
 std::error_code write_text(std::string_view text) {
   return write_all(standard_output(), text.data(), text.size());

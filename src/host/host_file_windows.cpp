@@ -110,9 +110,19 @@ File standard_input() { return {::GetStdHandle(STD_INPUT_HANDLE), false}; }
 
 File standard_output() { return {::GetStdHandle(STD_OUTPUT_HANDLE), false}; }
 
+File standard_error() { return {::GetStdHandle(STD_ERROR_HANDLE), false}; }
+
 bool is_terminal(File file) {
   DWORD mode = 0;
   return ::GetConsoleMode(file.handle, &mode) != 0;
+}
+
+// Consoles before Windows 10 show the codes as text: they refuse the mode.
+bool enable_colour(File file) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(file.handle, &mode) != 0 &&
+         ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+          ::SetConsoleMode(file.handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0);
 }
 
 std::error_code write_text(std::string_view text) {

@@ -4,7 +4,7 @@
 #include "table/table_check.hpp"
 
 int main(int argc, char** argv) {
-  return run_program(argc, argv, {CHECK_PROGRAM_NAME, 2, [](int count, const char* const* arguments) {
-                                    return run_check(count, arguments, std::cout, std::cerr);
-                                  }});
+  return run_program(argc, argv, CHECK_PROGRAM, [](int count, const char* const* arguments) {
+    return run_check(count, arguments, std::cout, std::cerr, true);
+  });
 }

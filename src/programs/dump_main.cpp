@@ -5,7 +5,7 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);  // a dump is megabytes of text
-  return run_program(argc, argv, {DUMP_PROGRAM_NAME, 2, [](int count, const char* const* arguments) {
-                                    return run_dump(count, arguments, std::cout, std::cerr);
-                                  }});
+  return run_program(argc, argv, DUMP_PROGRAM, [](int count, const char* const* arguments) {
+    return run_dump(count, arguments, std::cout, std::cerr);
+  });
 }

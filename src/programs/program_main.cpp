@@ -23,14 +23,14 @@ std::string named_file(const std::filesystem::path& named) {
   }
 }
 
-int run_front(const std::vector<std::string>& arguments, const Program& program) {
+int run_front(const std::vector<std::string>& arguments, const Program& program, ProgramFront front) {
   std::vector<const char*> argv = {program.name};
   for (const std::string& argument : arguments) {
     argv.push_back(argument.c_str());
   }
   const std::string start = std::string(program.name) + ": ";
   try {
-    return program.front(static_cast<int>(argv.size()), argv.data());
+    return front(static_cast<int>(argv.size()), argv.data());
   } catch (const std::filesystem::filesystem_error& failure) {
     host::write_error_line(start + named_file(failure.path1()) + failure.code().message());
   } catch (const std::bad_alloc&) {
@@ -45,7 +45,7 @@ int run_front(const std::vector<std::string>& arguments, const Program& program)
 
 }  // namespace
 
-int run_program(int argc, const char* const* argv, const Program& program) {
+int run_program(int argc, const char* const* argv, const Program& program, ProgramFront front) {
   const bool console_of_its_own = host::has_console_of_its_own();
   std::vector<std::string> arguments;
   int status = 2;
@@ -53,7 +53,7 @@ int run_program(int argc, const char* const* argv, const Program& program) {
     host::write_error_line(std::string(program.name) + ": argument " + std::to_string(unspelt) +
                            " holds half of a UTF-16 pair: only names of whole characters can be given");
   } else {
-    status = run_front(arguments, program);
+    status = run_front(arguments, program, front);
   }
   if (console_of_its_own) {
     host::wait_for_enter();

@@ -3,18 +3,15 @@
 // double-click.
 #pragma once
 
+#include "programs/command_line.hpp"
+
 // A program's command front: takes the arguments in UTF-8, the program's
 // name first; returns the exit status.
 using ProgramFront = int (*)(int argc, const char* const* argv);
 
-struct Program {
-  const char* name;
-  int failure_status;  // for a failure the front could not report itself
-  ProgramFront front;
-};
-
-// Runs the program on the process's arguments and returns its exit status.
-// No failure ends it unreported: every one is a line on standard error.
-// Started in a console of its own, as a double-click in Explorer starts it,
-// it waits for Enter before the console closes.
-int run_program(int argc, const char* const* argv, const Program& program);
+// Runs the program's front on the process's arguments and returns its exit
+// status. No failure ends it unreported: every one is a line on standard
+// error, and the program's failure status. Started in a console of its own,
+// as a double-click in Explorer starts it, it waits for Enter before the
+// console closes.
+int run_program(int argc, const char* const* argv, const Program& program, ProgramFront front);

@@ -68,7 +68,7 @@ void GridCheck::settle(const Line& line, const std::optional<Line>& next,
     const int missing = offset - offset_;
     messages.push_back(
         {line.at, which + ": " +
-                      (missing == 1 ? "a record line is" : std::to_string(missing) + " record lines are") +
+                      (missing == 1 ? "a record line is" : grouped(missing) + " record lines are") +
                       " missing before line " + std::to_string(line.at.line)});
   } else {
     messages.push_back({line.at, which + ": record " + grid_indices(*line.named) + " appears twice"});
