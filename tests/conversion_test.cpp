@@ -297,7 +297,7 @@ const ShiftCase SHIFT_CASES[] = {
        lines.resize(lines.size() - 5);
      },
      {"a record line is missing before line 20000: every record from there on is shifted",
-      "the table ends after 33786 record lines: the remaining 6 records repeat the last"}},
+      "the table ends after 33,786 record lines: the remaining 6 records repeat the last"}},
     {"line_twice",
      [](auto& lines) { lines.insert(lines.begin() + 10'001, lines[10'000]); },
      {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)"}},

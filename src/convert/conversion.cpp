@@ -13,7 +13,14 @@ namespace {
 
 int report_failure(std::string& errors, const std::string& name, std::string_view reason) {
   errors.append(PROGRAM_NAME).append(": ").append(name).append(": ").append(reason).append("\n");
-  return 1;
+  return CONVERT_PROGRAM.failure_status;
+}
+
+// Standard output is no file of the person's: its failure is told as every
+// program tells a failed write there.
+int report_write_error(std::string& errors, std::error_code reason) {
+  errors.append(write_error_message(CONVERT_PROGRAM, reason)).append("\n");
+  return CONVERT_PROGRAM.failure_status;
 }
 
 // Text after a number that holds more than white space: a part of the
@@ -153,56 +160,34 @@ class GridWatch {
   std::optional<GridFinding> departure_;
 };
 
-// The converter's part of the counted line reads: every record line gives
-// ten values; a read that stores nothing leaves the buffer, and so the
-// record scanned from it, as it was. A line of the usual form, taken whole,
-// has ten numbers and nothing after them by its form: only lines read the
-// general way are looked at for findings, and the usual way costs nothing
-// more.
+// The converter's part of the counted line reads: each read's values go to
+// the value file, and its index fields to the grid watch.
 struct RecordWriter {
   ValueFile& output;
-  TableFindings& findings;
+  RecordValues reader;
   GridWatch grid{};
-  ValueRecord values{};
 
   std::size_t take_whole_line(std::string_view readable) {
     bool as_expected = false;
-    const std::size_t length = scan_usual_record_line(readable, values, grid.expected(), as_expected);
+    const std::size_t length = reader.take_whole_line(readable, grid.expected(), as_expected);
     if (length != 0) {
-      write_record(output, values);
+      write_record(output, reader.values);
       grid.usual_line(readable, length, as_expected);
     }
     return length;
   }
   void line_read(std::string_view stored) {
+    reader.line_read(stored);
     if (stored.empty()) {
-      ++findings.empty_reads;
       grid.empty_read();
     } else {
-      const std::string_view line = record_line(stored);
-      RecordLineReport report;
-      values = scan_record_line(line, report);
-      note_value_fields(line, report, findings);
-      grid.line_read(stored, report);
+      grid.line_read(stored, reader.report);
     }
-    write_record(output, values);
+    write_record(output, reader.values);
   }
   void characters_dropped(std::string_view dropped) { grid.characters_dropped(dropped); }
 };
 
-// The operand as a shell reads it back: quoted where it holds anything
-// but the characters of plain names.
-std::string as_shell_word(const std::string& operand) {
-  if (operand.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/:\\-+=,@") == std::string::npos) {
-    return operand;
-  }
-  std::string quoted = "'";
-  for (const char c : operand) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
-}
 
 // A grid finding in the converter's words: what it did to the records.
 std::string departure_message(const GridFinding& finding) {
@@ -211,7 +196,7 @@ std::string departure_message(const GridFinding& finding) {
   switch (finding.departure) {
     case GridDeparture::missing:
       return (finding.missing == 1 ? std::string("a record line is")
-                                   : std::to_string(finding.missing) + " record lines are") +
+                                   : grouped(finding.missing) + " record lines are") +
              " missing before " + line + ": every record from there on is shifted";
     case GridDeparture::repeated:
       return shifted_from_here + line + " repeats record " + grid_indices(*finding.named);
@@ -237,6 +222,16 @@ std::string departure_message(const GridFinding& finding) {
 
 }  // namespace
 
+void RecordValues::line_read(std::string_view stored) {
+  if (stored.empty()) {
+    ++findings.empty_reads;
+    return;
+  }
+  const std::string_view line = record_line(stored);
+  values = scan_record_line(line, report);
+  note_value_fields(line, report, findings);
+}
+
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings) {
   TableInput input;
@@ -252,10 +247,9 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     close_table(input);
     return report_failure(errors, operand_name(output_path), output.error.message());
   }
-  const std::string output_name = to_standard_output ? "<stdout>" : operand_name(output_path);
 
   TableFindings found;
-  RecordWriter writer{output, found};
+  RecordWriter writer{output, {found}};
   const bool has_text = read_record_lines(input, writer);
   writer.grid.finish(found);
   int status = 0;
@@ -266,7 +260,8 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     abandon_value_file(output);
     status = report_failure(errors, operand_name(input_path), "no data to convert");
   } else if (!commit_value_file(output)) {
-    status = report_failure(errors, output_name, output.error.message());
+    status = to_standard_output ? report_write_error(errors, output.error)
+                                : report_failure(errors, operand_name(output_path), output.error.message());
   } else if (findings != nullptr) {
     *findings = found;
   }
@@ -274,23 +269,22 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   return status;
 }
 
-std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand) {
-  const std::string table = operand_name(operand_path(table_operand));  // "-" is "<stdin>"
-  const std::string start = std::string(PROGRAM_NAME) + ": " + table + ": warning: ";
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand,
+                                          bool colour) {
   const std::string end = " (garvo-check " + as_shell_word(table_operand) + " shows where)";
-  std::vector<std::string> warnings;
+  std::vector<std::string> messages;
   if (findings.lines_without_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_without_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_without_a_number, "record line has", "record lines have") +
         " a value field that gives no number: its value repeats the line's last number, or is 1" + end);
   }
   if (findings.lines_with_text_after_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
   if (findings.grid_departure) {
-    warnings.push_back(start + departure_message(*findings.grid_departure) + end);
+    messages.push_back(departure_message(*findings.grid_departure) + end);
   }
   // Lines missing mid-table make it end early by as many records: the
   // table's last line then names the last grid point.
@@ -298,10 +292,17 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
                                            findings.grid_departure->departure == GridDeparture::missing &&
                                            findings.grid_offset == findings.empty_reads;
   if (findings.empty_reads > 0 && !ends_early_by_lines_missing) {
-    warnings.push_back(start + "the table ends after " +
+    messages.push_back("the table ends after " +
                        counted(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
                        ": the remaining " +
                        counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
+  }
+  // "-" is "<stdin>"
+  const std::string location = std::string(PROGRAM_NAME) + ": " + operand_name(operand_path(table_operand));
+  std::vector<std::string> warnings;
+  for (const std::string& message : messages) {
+    warnings.push_back(diagnostic_line(location, Severity::warning, message, "", colour));
+    warnings.back().pop_back();  // the line feed: the host ends the line its own way
   }
   return warnings;
 }
@@ -309,7 +310,7 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
 // The converter reports through the host's file interface alone: the
 // standard streams and their locales would double its memory.
 int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                   const std::string& table_operand) {
+                   const std::string& table_operand, bool colour) {
   std::string errors;
   TableFindings findings;
   const int status = convert_table(input_path, output_path, errors, &findings);
@@ -317,10 +318,10 @@ int run_conversion(const std::filesystem::path& input_path, const std::filesyste
     errors.pop_back();  // the line feed: the host ends the line its own way
     host::write_error_line(errors);
   }
-  for (const std::string& warning : finding_warnings(findings, table_operand)) {
+  for (const std::string& warning : finding_warnings(findings, table_operand, colour)) {
     host::write_error_line(warning);
   }
   return status;
 }
 
-int run_conversion() { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH); }
+int run_conversion(bool colour) { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH, colour); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "convert/table_input.hpp"
+#include "table/diagnostics.hpp"
 
 namespace {
 
@@ -75,7 +76,7 @@ std::string grid_message(const GridFinding& finding) {
       return "this line is " + record_name(finding.record) + ", but its index fields name " +
              named_record_name + ": " +
              (finding.missing == 1 ? "a record line is"
-                                   : std::to_string(finding.missing) + " record lines are") +
+                                   : grouped(finding.missing) + " record lines are") +
              " missing before line " + std::to_string(finding.at.line);
     case GridDeparture::repeated:
       return "this line is " + record_name(finding.record) + ", but its index fields name " +
