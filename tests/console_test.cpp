@@ -107,6 +107,9 @@ std::filesystem::path utf8_path(const std::string& name) { return std::u8string(
 // question; Enter ends it. The launcher reads the console once the values
 // are there: the run has looked at its console long before.
 TEST(OwnConsole, ConverterSaysWhatItConvertedAndWaitsForEnter) {
+  // The window's text is read back as characters, in which wine's console,
+  // showing no colour, keeps a colour code as text: the run is asked for none.
+  SetEnvironmentVariableW(L"NO_COLOR", L"1");
   const std::string dropped = "C:\\garvo_data Zoë\\Messung 1.txt";
   struct Case {
     std::vector<std::string> arguments;
@@ -142,6 +145,7 @@ TEST(OwnConsole, ConverterSaysWhatItConvertedAndWaitsForEnter) {
     EXPECT_EQ(console_rows(expected, width), rows);
     std::filesystem::remove_all(directory.path() / utf8_path("garvo_data Zoë"));
   }
+  SetEnvironmentVariableW(L"NO_COLOR", nullptr);
 }
 
 // From a prompt the console is the shell's too: a clean run says nothing and
