@@ -44,6 +44,24 @@ constexpr std::array<NamedCharacter, 26> LOOK_ALIKES = {{
 
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
+// The colours gcc gives its diagnostics, as terminal codes.
+constexpr std::string_view BOLD = "\x1b[01m";
+constexpr std::string_view SEVERITY_COLOURS[] = {"\x1b[01;31m", "\x1b[01;35m", "\x1b[01;36m"};
+constexpr std::string_view SEVERITY_NAMES[] = {"error", "warning", "note"};
+constexpr std::string_view CARET_COLOUR = "\x1b[01;32m";
+constexpr std::string_view PLAIN = "\x1b[m";
+
+// `text` in `colour` where colour is wanted.
+void append_in(std::string& out, std::string_view text, std::string_view colour, bool wanted) {
+  if (wanted) {
+    out += colour;
+  }
+  out += text;
+  if (wanted) {
+    out += PLAIN;
+  }
+}
+
 std::string hex(std::uint32_t value, int digits) {
   std::string text;
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
@@ -91,8 +109,16 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
 
 }  // namespace
 
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  }
+  return digits;
+}
+
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+  return grouped(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 std::string_view look_alike_name(char32_t code_point) {
@@ -250,7 +276,26 @@ std::size_t last_characters(std::string_view text, long count) {
 
 }  // namespace
 
-std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span) {
+std::string diagnostic_line(std::string_view location, Severity severity, std::string_view message,
+                            std::string_view kind, bool colour) {
+  const auto index = static_cast<std::size_t>(severity);
+  std::string line;
+  append_in(line, std::string(location) + ":", BOLD, colour);
+  line += ' ';
+  append_in(line, std::string(SEVERITY_NAMES[index]) + ":", SEVERITY_COLOURS[index], colour);
+  line += ' ';
+  line += message;
+  if (!kind.empty()) {
+    line += " [";
+    append_in(line, kind, SEVERITY_COLOURS[index], colour);
+    line += ']';
+  }
+  line += '\n';
+  return line;
+}
+
+std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span,
+                         bool colour) {
   if (!line.empty() && line.back() == '\n') {
     line.remove_suffix(1);
   }
@@ -288,9 +333,10 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
   lines.append(number.size() + 1, ' ');
   lines += " | ";
   lines.append(static_cast<std::size_t>(display_column(before, before.size()) - 1), ' ');
-  lines += '^';
   const long marked_width = display_column(marked, marked.size()) - 1;
-  lines.append(static_cast<std::size_t>(std::max(marked_width, 1L) - 1), '~');
+  std::string caret(1, '^');
+  caret.append(static_cast<std::size_t>(std::max(marked_width, 1L) - 1), '~');
+  append_in(lines, caret, CARET_COLOUR, colour);
   lines += '\n';
   return lines;
 }
