@@ -153,6 +153,25 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
   }
 }
 
+// A value file named by the working directory's name for it is replaced
+// like any other, run after run: on Windows too, whose replacement call
+// wants whole paths.
+TEST(EndToEnd, ReplacesAValueFileNamedRelativeToTheWorkingDirectory) {
+  for (const std::string table : {"t.txt", "./t.txt"}) {
+    SCOPED_TRACE(table);
+    ProgramDirectory directory;
+    for (const int first : {0, 7}) {
+      const std::string text = numbered_lines(first, 5);
+      write_file(directory / "t.txt", text);
+      const auto result = run_converter(directory, {.arguments = {table}});
+      EXPECT_EQ(0, result.status) << result.standard_error;
+      EXPECT_TRUE(same_bytes(reference::convert(text), read_file(directory / "t.dat")));
+    }
+    std::filesystem::remove(directory / "t.txt");
+    std::filesystem::remove(directory / "t.dat");
+  }
+}
+
 // Warnings written to a file hold no colour code unless asked for: on
 // Windows too, where a file is no console whose mode could be turned on.
 TEST(EndToEnd, ColoursWarningsInAFileOnlyWhenAsked) {
@@ -164,7 +183,6 @@ TEST(EndToEnd, ColoursWarningsInAFileOnlyWhenAsked) {
       garvo_test::LINE_END;
   const auto plain = run_converter(directory, {.arguments = {"t.txt"}});
   EXPECT_EQ("garvo-convert: t.txt: warning:" + message, plain.standard_error);
-  std::filesystem::remove(directory / "t.dat");
   const auto coloured = run_converter(directory, {.arguments = {"--color=always", "t.txt"}});
   EXPECT_EQ("\x1b[01mgarvo-convert: t.txt:\x1b[m \x1b[01;35mwarning:\x1b[m" + message,
             coloured.standard_error);

@@ -373,10 +373,19 @@ bool may_be_held_for_a_moment(DWORD code) {
          code == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// ReplaceFileW is given whole paths: with names relative to the working
+// directory ("t.dat") wine's fails with ERROR_DIRECTORY.
 BOOL move_over(const std::filesystem::path& from, const std::filesystem::path& to, bool to_exists) {
   if (to_exists) {
-    return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr);
+    std::error_code unresolved;
+    const std::filesystem::path whole_to = std::filesystem::absolute(to, unresolved);
+    const std::filesystem::path whole_from = std::filesystem::absolute(from, unresolved);
+    if (unresolved) {
+      ::SetLastError(static_cast<DWORD>(unresolved.value()));
+      return FALSE;
+    }
+    return ::ReplaceFileW(whole_to.c_str(), whole_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                          nullptr, nullptr);
   }
   return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
