@@ -5,6 +5,7 @@
 // with the same field and number offsets as the reference. Where the bytes
 // begin with a line of the usual form, taken whole, that line must end at
 // the first line feed and give the same values as the reference scanner.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "convert/record_line_scanner.hpp"
 #include "reference_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "table/grid_check.hpp"
 
 namespace {
 
@@ -74,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
       }
     }
+  }
+  // Index fields delimited by the grid's patterns, as the converter has
+  // them delimited, where they hold them: the same line and values.
+  const IndexFieldPatterns expected_fields = {&INDEX_PATTERNS[1], &INDEX_PATTERNS[1], &INDEX_PATTERNS[2]};
+  ValueRecord patterned_values{};
+  bool as_expected = false;
+  if (scan_usual_record_line(text, patterned_values, expected_fields, as_expected) != taken ||
+      (taken != 0 && !std::equal(patterned_values.begin(), patterned_values.end(), taken_values.begin(),
+                                 [](float a, float b) { return same_bits(a, b); }))) {
+    std::fprintf(stderr, "line taken whole by the index patterns differs from the line counted\n");
+    std::abort();
   }
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,5 +240,188 @@ TEST(Conversion, MissingOutputDirectoryFails) {
   EXPECT_EQ("garvo-convert: " + output_path.string() + ": No such file or directory\n", errors);
   EXPECT_EQ(std::vector<std::string>{"garvo_data.txt"}, directory.entries());
 }
+
+// A table of the example's layout: index fields five wide, then ten
+// numbers in its shape, "-1.8702849E+00", one line for each grid point.
+std::vector<std::string> example_grid_lines() {
+  std::vector<std::string> lines;
+  char line[LINE_BUFFER_SIZE];
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const GridPoint point = grid_point(record);
+    int length = std::snprintf(line, sizeof line, "%5d%5d%5d", point.a, point.b, point.c);
+    for (int field = 0; field < VALUE_FIELD_COUNT; ++field) {
+      const int mantissa = 10'000'000 + (record * 7919 + field * 104'729) % 90'000'000;
+      length += std::snprintf(line + length, sizeof line - length, " %c%d.%07dE%+03d", field % 3 ? ' ' : '-',
+                              mantissa / 10'000'000, mantissa % 10'000'000, field - 4);
+    }
+    lines.push_back(std::string(line, length) + "\n");
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+  }
+  return text;
+}
+
+// The example grid with one change made to its lines.
+struct ShiftCase {
+  const char* name;
+  std::function<void(std::vector<std::string>&)> change;
+  std::vector<std::string> warnings;  // after "garvo-convert: t.txt: warning: "
+};
+
+// The line of file line `number` (from 1) with its index fields replaced.
+std::string with_index_fields(const std::string& line, const std::string& fields) {
+  return fields + line.substr(15);
+}
+
+const std::string NO_NUMBER =
+    "1 record line has a value field that gives no number: its value repeats the line's last number, or is 1";
+
+const ShiftCase SHIFT_CASES[] = {
+    {"whole_grid", [](auto&) {}, {}},
+    {"line_missing",
+     [](auto& lines) { lines.erase(lines.begin() + 19'999); },
+     {"a record line is missing before line 20000: every record from there on is shifted"}},
+    {"three_lines_missing",
+     [](auto& lines) { lines.erase(lines.begin() + 99, lines.begin() + 102); },
+     {"3 record lines are missing before line 100: every record from there on is shifted"}},
+    // The table ends earlier than the lines missing account for.
+    {"line_missing_and_the_table_cut",
+     [](auto& lines) {
+       lines.erase(lines.begin() + 19'999);
+       lines.resize(lines.size() - 5);
+     },
+     {"a record line is missing before line 20000: every record from there on is shifted",
+      "the table ends after 33,786 record lines: the remaining 6 records repeat the last"}},
+    {"line_twice",
+     [](auto& lines) { lines.insert(lines.begin() + 10'001, lines[10'000]); },
+     {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)"}},
+    {"extra_blank_line",
+     [](auto& lines) { lines.insert(lines.begin() + 5'000, "     \n"); },
+     {NO_NUMBER, "from line 5001 on, every record is shifted: line 5001 is an extra blank line"}},
+    {"extra_comment_line",
+     [](auto& lines) { lines.insert(lines.begin() + 5'000, "  # second run\n"); },
+     {NO_NUMBER, "from line 5001 on, every record is shifted: line 5001 is an extra line"}},
+    // An empty line gives its line feed to the two characters dropped, and
+    // no record: nothing is shifted, but the lines after it count on.
+    {"empty_line_then_a_line_missing",
+     [](auto& lines) {
+       lines.insert(lines.begin() + 5'000, "\n");
+       lines.erase(lines.begin() + 6'000);
+     },
+     {"a record line is missing before line 6001: every record from there on is shifted"}},
+    {"two_lines_swapped",
+     [](auto& lines) { std::swap(lines[100], lines[101]); },
+     {"line 101 and the next line are swapped: records (1,4,2) and (1,4,3) hold each other's values"}},
+    // A digit more: "30" where "3" belongs.
+    {"typo_in_the_last_index",
+     [](auto& lines) { lines[299] = with_index_fields(lines[299], "    1   10   30"); },
+     {"line 300 is record (1,10,3), but its index fields name (1,10,30): a typo, since the lines around it "
+      "are in step"}},
+    {"typo_in_the_middle_index",
+     [](auto& lines) { lines[1999] = with_index_fields(lines[1999], "    2   28   20"); },
+     {"line 2000 is record (2,29,20), but its index fields name (2,28,20): a typo, since the lines around "
+      "it are in step"}},
+    {"typo_in_the_first_index",
+     [](auto& lines) { lines[1999] = with_index_fields(lines[1999], "    3   29   20"); },
+     {"line 2000 is record (2,29,20), but its index fields name (3,29,20): a typo, since the lines around "
+      "it are in step"}},
+    // What shifts the records after it is told before a place that does not.
+    {"typo_then_a_line_missing",
+     [](auto& lines) {
+       lines[299] = with_index_fields(lines[299], "    1   10    4");
+       lines.erase(lines.begin() + 19'999);
+     },
+     {"a record line is missing before line 20000: every record from there on is shifted"}},
+    {"first_index_fastest",
+     [](auto& lines) {
+       std::vector<std::string> reordered;
+       for (int c = 0; c < INNER_COUNT; ++c) {
+         for (int b = 0; b < MIDDLE_COUNT; ++b) {
+           for (int a = 0; a < OUTER_COUNT; ++a) {
+             reordered.push_back(lines[static_cast<std::size_t>((a * MIDDLE_COUNT + b) * INNER_COUNT + c)]);
+           }
+         }
+       }
+       lines = reordered;
+     },
+     {"the index fields run the first index fastest (1 1 1, then 2 1 1), but the records run the last one "
+      "fastest (1 1 1, then 1 1 2): from line 2 on, the records hold other grid points' values"}},
+    {"first_line_not_1_1_1",
+     [](auto& lines) { std::rotate(lines.begin(), lines.begin() + 1, lines.end()); },
+     {}},
+    // Index fields the scanner reads as the grid point, written otherwise.
+    {"index_fields_with_leading_zeros",
+     [](auto& lines) {
+       for (std::size_t k = 0; k < lines.size(); k += 7) {
+         const GridPoint point = grid_point(static_cast<int>(k));
+         char fields[32];
+         std::snprintf(fields, sizeof fields, "  %03d  %03d  %03d", point.a, point.b, point.c);
+         lines[k] = with_index_fields(lines[k], fields);
+       }
+     },
+     {}},
+    // numpy.savetxt's "%.18e": from the second line on, the index fields
+    // are read from their third character ("000000000000000000e+00" is 0)
+    // and name no grid point, but every record is where it belongs.
+    {"index_fields_as_numpy_writes_them",
+     [](auto& lines) {
+       for (std::size_t k = 0; k < lines.size(); ++k) {
+         const GridPoint point = grid_point(static_cast<int>(k));
+         char fields[96];
+         std::snprintf(fields, sizeof fields, "%.18e %.18e %.18e", double(point.a), double(point.b),
+                       double(point.c));
+         lines[k] = with_index_fields(lines[k], fields);
+       }
+     },
+     {}},
+    // A word where the index fields belong, in one line: its record keeps
+    // its place.
+    {"line_naming_no_grid_point",
+     [](auto& lines) { lines[299] = with_index_fields(lines[299], "    x    x    x"); },
+     {}},
+    {"index_fields_with_a_decimal_point",
+     [](auto& lines) {
+       for (std::size_t k = 3; k < lines.size(); k += 5) {
+         const GridPoint point = grid_point(static_cast<int>(k));
+         char fields[32];
+         std::snprintf(fields, sizeof fields, "%4d.%4d.%4d.", point.a, point.b, point.c);
+         lines[k] = with_index_fields(lines[k], fields);
+       }
+     },
+     {}},
+};
+
+void PrintTo(const ShiftCase& shift_case, std::ostream* out) { *out << shift_case.name; }
+
+class ShiftedRecords : public testing::TestWithParam<ShiftCase> {};
+
+// One warning where a line names another grid point than its record, and
+// the value file the same as the records' rules give without it.
+TEST_P(ShiftedRecords, AreToldOnceAndChangeNoValue) {
+  static const std::vector<std::string> grid = example_grid_lines();
+  std::vector<std::string> lines = grid;
+  GetParam().change(lines);
+  const std::string table = joined(lines);
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", table);
+  std::string errors;
+  TableFindings findings;
+  ASSERT_EQ(0, convert_table(directory / "t.txt", directory / "t.dat", errors, &findings)) << errors;
+  std::vector<std::string> expected;
+  for (const std::string& warning : GetParam().warnings) {
+    expected.push_back("garvo-convert: t.txt: warning: " + warning + " (garvo-check t.txt shows where)");
+  }
+  EXPECT_EQ(expected, finding_warnings(findings, "t.txt"));
+  EXPECT_TRUE(same_bytes(reference::convert(table), read_file(directory / "t.dat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExampleGrid, ShiftedRecords, testing::ValuesIn(SHIFT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -73,6 +73,17 @@ TEST(Diagnostics, ShowsTheLineWithACaretUnderTheSpan) {
   EXPECT_EQ(" 7 | ..." + std::string(40, 'a') + "X" + std::string(40, 'b') + "...\n   | " +
                 std::string(43, ' ') + "^\n",
             source_lines(7, line, 100, 1));
+  // A long span, such as the rest of a line of a million fields, is marked
+  // over its first 40 characters.
+  EXPECT_EQ(" 1 | ab" + std::string(40, 'x') + "...\n   |   ^" + std::string(39, '~') + "\n",
+            source_lines(1, "ab" + std::string(100, 'x') + "cd", 2, 100));
+  // Bytes that are no character count one each, as they are shown.
+  std::string stray_bytes;
+  for (int count = 0; count < 40; ++count) {
+    stray_bytes += "\\x80";
+  }
+  EXPECT_EQ(" 1 | ..." + stray_bytes + "X\n   | " + std::string(3 + stray_bytes.size(), ' ') + "^\n",
+            source_lines(1, std::string(100'000, '\x80') + "X", 100'000, 1));
 }
 
 TEST(Diagnostics, CountsInWords) {

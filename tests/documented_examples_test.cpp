@@ -2,10 +2,15 @@
 // print: each is run as shown, and its output compared with the text.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_runner.hpp"
 #include "convert/table_input.hpp"
@@ -145,9 +150,7 @@ TEST(ReadmeExamples, TheSpreadsheetTableIsFixedAsTheReadmeShows) {
   const std::string summary = as_it_stands.standard_output.substr(
       as_it_stands.standard_output.rfind('\n', as_it_stands.standard_output.size() - 2) + 1);
   ASSERT_TRUE(std::regex_search(README, said, std::regex("which gives ([0-9,]+) warnings as it stands")));
-  std::string count = said[1];
-  count.erase(std::remove(count.begin(), count.end(), ','), count.end());
-  EXPECT_NE(std::string::npos, summary.find("; " + count + " warnings")) << summary;
+  EXPECT_NE(std::string::npos, summary.find("; " + said[1].str() + " warnings")) << summary;
   const std::string shown = lines_after("$ garvo-check --fix table.txt\n", "```");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown, check(directory, {"--fix", "table.txt"}).standard_output);
@@ -162,10 +165,19 @@ TEST(ReadmeExamples, TheConvertersWarningsAreWhatItPrints) {
     std::string commas = garvo_test::numbered_line(k).substr(2);
     std::replace(commas.begin(), commas.end(), ' ', ',');
     comma_separated += commas;
-    fortran += "  1 1 1 -1.8702849D+00 2 3 4 5 6 7 8 9 10\n";
+    fortran += garvo_test::grid_line(k, "-1.8702849D+00 2 3 4 5 6 7 8 9 10");
   }
-  const std::pair<const char*, std::string> tables[] = {
-      {"t.csv", comma_separated}, {"fortran.txt", fortran}, {"five.txt", garvo_test::numbered_lines(0, 5)}};
+  std::string line_twice;
+  for (int k = 0; k < RECORD_COUNT; ++k) {
+    line_twice += garvo_test::grid_line(k);
+    if (k == 10'000) {
+      line_twice += garvo_test::grid_line(k);
+    }
+  }
+  const std::pair<const char*, std::string> tables[] = {{"t.csv", comma_separated},
+                                                        {"fortran.txt", fortran},
+                                                        {"five.txt", garvo_test::numbered_lines(0, 5)},
+                                                        {"twice.txt", line_twice}};
   for (const auto& [name, table] : tables) {
     SCOPED_TRACE(name);
     const std::string prefix = std::string("garvo-convert: ") + name + ": warning: ";
@@ -185,6 +197,140 @@ TEST(ReadmeExamples, TheDumpShowsTheExampleAsTheReadmeDoes) {
   const std::string shown = lines_after("$ garvo-dump | head -3\n", "```");
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown, first_lines(dump(directory, {}).standard_output, 3));
+}
+
+// A terminal session in the README: each `$ COMMAND` line from
+// `first_command` to the end of its block, and what the commands print.
+struct Session {
+  std::vector<std::string> commands;
+  std::string shown;
+};
+
+Session readme_session(const std::string& first_command) {
+  Session session;
+  const std::size_t start = README.find("\n$ " + first_command + "\n");
+  if (start == std::string::npos) {
+    return session;
+  }
+  std::istringstream block(README.substr(start + 1, README.find("\n```", start + 1) - start));
+  for (std::string line; std::getline(block, line);) {
+    if (line.starts_with("$ ")) {
+      session.commands.push_back(line.substr(2));
+    } else {
+      session.shown.append(line).append("\n");
+    }
+  }
+  return session;
+}
+
+// The built programs under the names a user types, each a small script that
+// starts the program (through the emulator, where the build needs one).
+std::filesystem::path program_directory(const TemporaryDirectory& directory) {
+  const std::filesystem::path bin = directory / ".bin";
+  std::filesystem::create_directory(bin);
+  for (const std::filesystem::path program : {GARVO_CONVERT_PATH, GARVO_CHECK_PATH, GARVO_DUMP_PATH}) {
+    const std::filesystem::path script = bin / program.filename();
+    write_file(script, "#!/bin/sh\nexec " + std::string(garvo_test::EMULATOR) + " '" + program.string() +
+                           "' \"$@\"\n");
+    std::filesystem::permissions(script, std::filesystem::perms(0755));
+  }
+  return bin;
+}
+
+struct ShellResult {
+  int status = -1;
+  std::string output;  // standard output and standard error, as a terminal shows them
+};
+
+// A command line as a user's shell on this host runs it in `directory`, with
+// the built programs first on PATH and the system's own programs after them.
+ShellResult run_shell(const TemporaryDirectory& directory, const std::string& command) {
+  const std::string script = "cd '" + directory.path().string() + "' && PATH='" +
+                             program_directory(directory).string() + "':/usr/bin:/bin && export PATH && (" +
+                             command + ") 2>&1";
+  ShellResult result;
+  FILE* const shell = popen(script.c_str(), "r");
+  if (shell == nullptr) {
+    return result;
+  }
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) {
+    result.output.append(buffer, got);
+  }
+  const int status = pclose(shell);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Runs every command of the session, each of which must succeed, and
+// compares what they print together with what the README shows.
+void expect_session(const TemporaryDirectory& directory, const std::string& first_command) {
+  const Session session = readme_session(first_command);
+  ASSERT_FALSE(session.commands.empty()) << "the README shows no session starting with $ " << first_command;
+  std::string printed;
+  for (const std::string& command : session.commands) {
+    const ShellResult result = run_shell(directory, command);
+    EXPECT_EQ(0, result.status) << command << "\n" << result.output;
+    printed += result.output;
+  }
+  EXPECT_EQ(session.shown, printed);
+}
+
+TEST(ReadmeExamples, TheOpeningSessionChecksConvertsAndReadsTheExample) {
+  TemporaryDirectory directory;
+  write_example_table(directory, "run7.txt");
+  expect_session(directory, "garvo-check run7.txt");
+}
+
+// The README's C++ program, saved under the name its first line gives.
+std::string write_cpp_reader(const TemporaryDirectory& directory) {
+  const std::string program = lines_after("```cpp\n", "```");
+  std::smatch named;
+  if (!std::regex_search(program, named, std::regex("^// ([a-z_]+\\.cpp):"))) {
+    return {};
+  }
+  write_file(directory / named[1].str(), program);
+  return named[1];
+}
+
+TEST(ReadmeExamples, TheCppReaderBuildsAndReadsTheExample) {
+  TemporaryDirectory directory;
+  ASSERT_FALSE(write_cpp_reader(directory).empty()) << "the README's C++ program does not name its file";
+  write_example_table(directory, "garvo_data.txt");
+  ASSERT_EQ(0, convert(directory, {}).status);
+  expect_session(directory, "c++ -std=c++20 -o read-values read_values.cpp && ./read-values");
+}
+
+// The program checks its read: a missing file, or one a byte short or long
+// of a value file, is refused with a line saying so, and nothing printed
+// as values.
+TEST(ReadmeExamples, TheCppReaderRefusesWhatIsNoWholeValueFile) {
+  TemporaryDirectory directory;
+  const std::string source = write_cpp_reader(directory);
+  ASSERT_FALSE(source.empty());
+  ASSERT_EQ(0, run_shell(directory, "c++ -std=c++20 -o read-values " + source).status);
+  write_example_table(directory, "garvo_data.txt");
+  ASSERT_EQ(0, convert(directory, {}).status);
+  const std::string value_file = read_file(directory / "garvo_data.dat");
+  const struct {
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {{}, "garvo_data.dat: cannot be opened\n"},
+      {value_file.substr(0, value_file.size() - 1), "garvo_data.dat: not a value file of 1,351,680 bytes\n"},
+      {value_file + "x", "garvo_data.dat: not a value file of 1,351,680 bytes\n"},
+      {value_file + value_file, "garvo_data.dat: not a value file of 1,351,680 bytes\n"},
+  };
+  for (const auto& [bytes, says] : cases) {
+    SCOPED_TRACE(bytes.size());
+    std::filesystem::remove(directory / "garvo_data.dat");
+    if (!bytes.empty()) {
+      write_file(directory / "garvo_data.dat", bytes);
+    }
+    const ShellResult result = run_shell(directory, "./read-values");
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ(says, result.output);
+  }
 }
 
 TEST(ManPageExamples, GarvoCheck) {

@@ -103,7 +103,15 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
     std::string commas = line.substr(2);
     std::replace(commas.begin(), commas.end(), ' ', ',');
     comma_separated += commas;
-    fortran += "  1 1 1 -1.8702849D+00 2 3 4 5 6 7 8 9 10\n";
+    fortran += garvo_test::grid_line(k, "-1.8702849D+00 2 3 4 5 6 7 8 9 10");
+  }
+  // The grid with line 10,001 twice.
+  std::string line_twice;
+  for (int k = 0; k < RECORD_COUNT; ++k) {
+    line_twice += garvo_test::grid_line(k);
+    if (k == 10'000) {
+      line_twice += garvo_test::grid_line(k);
+    }
   }
   const std::string hint = " (garvo-check t.txt shows where)";
   struct Case {
@@ -115,15 +123,18 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
       " a value field that gives no number: its value repeats the line's last number, or is 1";
   const std::string text_after = " a value field whose text goes on after its number: the rest is ignored";
   const Case cases[] = {
-      {"comma_separated", comma_separated, {"33792 record lines have" + no_number}},
-      {"fortran", fortran, {"33792 record lines have" + text_after}},
+      {"comma_separated", comma_separated, {"33,792 record lines have" + no_number}},
+      {"fortran", fortran, {"33,792 record lines have" + text_after}},
       {"five_lines",
        numbered_lines(0, 5),
-       {"the table ends after 5 record lines: the remaining 33787 records repeat the last"}},
+       {"the table ends after 5 record lines: the remaining 33,787 records repeat the last"}},
       {"one_bad_line_of_five",
        numbered_lines(0, 4) + "  1 1 5 1 2 x 4 5 6 7 8 9 10\n",
        {"1 record line has" + no_number,
-        "the table ends after 5 record lines: the remaining 33787 records repeat the last"}},
+        "the table ends after 5 record lines: the remaining 33,787 records repeat the last"}},
+      {"line_twice",
+       line_twice,
+       {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)"}},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -142,6 +153,43 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
   }
 }
 
+// A value file named by the working directory's name for it is replaced
+// like any other, run after run: on Windows too, whose replacement call
+// wants whole paths.
+TEST(EndToEnd, ReplacesAValueFileNamedRelativeToTheWorkingDirectory) {
+  for (const std::string table : {"t.txt", "./t.txt"}) {
+    SCOPED_TRACE(table);
+    ProgramDirectory directory;
+    for (const int first : {0, 7}) {
+      const std::string text = numbered_lines(first, 5);
+      write_file(directory / "t.txt", text);
+      const auto result = run_converter(directory, {.arguments = {table}});
+      EXPECT_EQ(0, result.status) << result.standard_error;
+      EXPECT_TRUE(same_bytes(reference::convert(text), read_file(directory / "t.dat")));
+    }
+    std::filesystem::remove(directory / "t.txt");
+    std::filesystem::remove(directory / "t.dat");
+  }
+}
+
+// Warnings written to a file hold no colour code unless asked for: on
+// Windows too, where a file is no console whose mode could be turned on.
+TEST(EndToEnd, ColoursWarningsInAFileOnlyWhenAsked) {
+  ProgramDirectory directory;
+  write_file(directory / "t.txt", numbered_lines(0, 5));
+  const std::string message =
+      " the table ends after 5 record lines: the remaining 33,787 records repeat the last (garvo-check t.txt "
+      "shows where)" +
+      garvo_test::LINE_END;
+  const auto plain = run_converter(directory, {.arguments = {"t.txt"}});
+  EXPECT_EQ("garvo-convert: t.txt: warning:" + message, plain.standard_error);
+  const auto coloured = run_converter(directory, {.arguments = {"--color=always", "t.txt"}});
+  EXPECT_EQ("\x1b[01mgarvo-convert: t.txt:\x1b[m \x1b[01;35mwarning:\x1b[m" + message,
+            coloured.standard_error);
+  std::filesystem::remove(directory / "t.txt");
+  std::filesystem::remove(directory / "t.dat");
+}
+
 // Mistakes in the command line open no file at all.
 TEST(EndToEnd, RefusesAWrongCommandLine) {
   struct Case {
@@ -152,7 +200,9 @@ TEST(EndToEnd, RefusesAWrongCommandLine) {
       {{"--bogus"}, "garvo-convert: unrecognized option '--bogus'"},
       {{"a.txt", "b.dat", "c"}, "garvo-convert: extra operand 'c'"},
       {{"-"}, "garvo-convert: standard input as TABLE needs VALUES named"},
-      {{"garvo_data.dat"}, "garvo-convert: VALUES would replace TABLE itself: garvo_data.dat"},
+      {{"garvo_data.dat"},
+       "garvo-convert: the default VALUES, TABLE's name with .dat, would replace TABLE itself: garvo_data.dat; "
+       "name VALUES"},
       {{"garvo_data.txt", "./garvo_data.txt"},
        "garvo-convert: VALUES would replace TABLE itself: ./garvo_data.txt"},
   };
@@ -176,7 +226,7 @@ TEST(EndToEnd, AnswersHelpAndVersion) {
   const auto help = run_converter(directory, {.arguments = {"--help", "other.txt"}});
   EXPECT_EQ(0, help.status);
   EXPECT_TRUE(help.standard_output.starts_with(
-      "Usage: garvo-convert [--help] [--version] [--] [TABLE [VALUES]]" + garvo_test::LINE_END))
+      "Usage: garvo-convert [OPTION]... [TABLE [VALUES]]" + garvo_test::LINE_END))
       << help.standard_output;
   const auto version = run_converter(directory, {.arguments = {"--version"}});
   EXPECT_EQ(0, version.status);

@@ -2,9 +2,11 @@
 // or a power-off of the process would end it, and interrupted (SIGTERM) at
 // each: whatever the moment, the value file is the earlier one or the whole
 // new one, and a temporary file is left behind at no more than two of the
-// kill points; where the temporary file has a name from the start, by a
-// kill only, never by an interrupt. Uses strace to stop the program as a
-// call starts; Linux only.
+// kill points of each file replaced; where the temporary file has a name
+// from the start, by a kill only, never by an interrupt. The same holds of
+// garvo-check --fix and the table it replaces, whose backup, where there is
+// one, is the earlier table whole, and is there wherever the table is fixed.
+// Uses strace to stop the program as a call starts; Linux only.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -33,6 +35,8 @@ using garvo_test::write_file;
 const std::string EARLIER_OUTPUT = "earlier value file";
 // Two blocks of input, so that the run reads on either side of a boundary.
 const std::string TABLE = numbered_lines(0, 2000);
+// A table that --fix writes anew as TABLE: its lines end in CR LF.
+const std::string UNFIXED_TABLE = numbered_lines(0, 2000, "\r\n");
 
 // Where each run works: its directory, and a temporary directory of its own
 // so that a file left there is seen too.
@@ -66,12 +70,25 @@ struct Scenario {
   // Built without files that have no name: a kill may leave the named
   // temporary file from the moment it is made.
   bool named_temporary = false;
-  std::string program() const { return named_temporary ? GARVO_CONVERT_NAMED_TEMPORARY_PATH : ""; }
+  bool fix = false;  // garvo-check --fix on the table, which it keeps as it was as garvo_data.txt~
+  std::string program() const {
+    if (fix) {
+      return named_temporary ? GARVO_CHECK_NAMED_TEMPORARY_PATH : GARVO_CHECK_PATH;
+    }
+    return named_temporary ? GARVO_CONVERT_NAMED_TEMPORARY_PATH : "";
+  }
+  std::vector<std::string> arguments() const {
+    return fix ? std::vector<std::string>{"--fix", "garvo_data.txt"} : std::vector<std::string>{};
+  }
+  // The file the run replaces, as it is before the run.
+  std::string replaced() const { return fix ? "garvo_data.txt" : "garvo_data.dat"; }
+  const std::string& earlier() const { return fix ? UNFIXED_TABLE : EARLIER_OUTPUT; }
+  int replacements() const { return fix ? 2 : 1; }
 };
 
 void prepare(const Workplace& place, const Scenario& scenario) {
   write_file(place.directory / "garvo_data.txt", TABLE);
-  write_file(place.directory / "garvo_data.dat", EARLIER_OUTPUT);
+  write_file(place.directory / scenario.replaced(), scenario.earlier());
   if (scenario.in_place) {
     std::filesystem::create_hard_link(place.directory / "garvo_data.dat", place.directory / "other_name.dat");
   }
@@ -81,6 +98,8 @@ const Scenario SCENARIOS[] = {
     {"replaced", false, {"garvo_data.dat", "garvo_data.txt"}},
     {"updated_in_place", true, {"garvo_data.dat", "garvo_data.txt", "other_name.dat"}},
     {"replaced_through_a_named_temporary_file", false, {"garvo_data.dat", "garvo_data.txt"}, true},
+    {"table_fixed", false, {"garvo_data.txt", "garvo_data.txt~"}, false, true},
+    {"table_fixed_through_named_temporary_files", false, {"garvo_data.txt", "garvo_data.txt~"}, true, true},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -91,10 +110,13 @@ std::vector<std::string> system_calls_of_a_run(const Scenario& scenario, std::st
   prepare(place, scenario);
   const auto trace =
       place.temporary.path().parent_path() / (place.temporary.path().filename().string() + ".trace");
-  const ProgramResult result = run_converter(
-      place.directory, {.launcher = {"strace", "-qq", "-o", trace.string()}, .program = scenario.program()});
-  EXPECT_EQ(0, result.status) << result.standard_error;
-  new_output = read_file(place.directory / "garvo_data.dat");
+  const ProgramResult result =
+      run_converter(place.directory, {.arguments = scenario.arguments(),
+                                      .launcher = {"strace", "-qq", "-o", trace.string()},
+                                      .program = scenario.program()});
+  // The fixed table is short: its check warns of that.
+  EXPECT_EQ(scenario.fix ? 1 : 0, result.status) << result.standard_error;
+  new_output = read_file(place.directory / scenario.replaced());
   std::vector<std::string> calls;
   std::ifstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
@@ -129,7 +151,11 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
   const Scenario& scenario = GetParam();
   std::string new_output;
   const std::vector<std::string> calls = system_calls_of_a_run(scenario, new_output);
-  ASSERT_EQ(1'351'680U, new_output.size());
+  if (scenario.fix) {
+    ASSERT_EQ(TABLE, new_output);
+  } else {
+    ASSERT_EQ(1'351'680U, new_output.size());
+  }
   // A trace that strace did not write, or that was read wrong, would give
   // no kill points at all: it must hold the calls that make the file durable.
   ASSERT_LT(first_index(calls, "fsync"), calls.size()) << calls.size() << " calls traced";
@@ -154,11 +180,12 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
                    " #" + std::to_string(occurrence));
       Workplace place;
       prepare(place, scenario);
-      const ProgramResult result = run_converter(
-          place.directory,
+      ProgramOptions options =
           place.options({"strace", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
                          "inject=" + call + ":signal=" + signal_name + ":when=" + std::to_string(occurrence)},
-                        scenario.program()));
+                        scenario.program());
+      options.arguments = scenario.arguments();
+      const ProgramResult result = run_converter(place.directory, options);
       ++kill_points;
       // A caught interrupt is handled as the call returns: exit_group never does.
       const bool completed = std::string(signal_name) == "TERM" && call == "exit_group";
@@ -167,23 +194,31 @@ TEST_P(KillAtEverySystemCall, LeavesTheEarlierOrTheWholeNewFile) {
                                                      : SIGTERM,
                 result.signal)
           << "status " << result.status << ": " << result.standard_error;
-      const std::string output = read_file(place.directory / "garvo_data.dat");
-      if (output != EARLIER_OUTPUT && output != new_output) {
+      const std::string output = read_file(place.directory / scenario.replaced());
+      if (output != scenario.earlier() && output != new_output) {
         const bool may_mix = scenario.in_place && index > copy_from && index < copy_to;
         (may_mix ? mixed : torn) += 1;
-        EXPECT_TRUE(may_mix && partly_copied(output, EARLIER_OUTPUT, new_output))
+        EXPECT_TRUE(may_mix && partly_copied(output, scenario.earlier(), new_output))
             << "value file of " << output.size() << " bytes";
+      }
+      if (scenario.fix) {
+        const auto backup = place.directory / "garvo_data.txt~";
+        const bool backed_up = std::filesystem::exists(backup);
+        EXPECT_TRUE(!backed_up || read_file(backup) == scenario.earlier()) << "a torn backup";
+        EXPECT_TRUE(backed_up || output != new_output) << "the table fixed without its backup";
       }
       const auto left = place.left_behind(scenario.names);
       if (!left.empty()) {
         ++leaving_files;
         EXPECT_FALSE(scenario.in_place) << left.front();
         EXPECT_STREQ("KILL", signal_name) << "an interrupt leaves " << left.front();
-        EXPECT_TRUE(left.size() == 1 && left.front().starts_with("garvo_data.dat.tmp-")) << left.front();
+        EXPECT_TRUE(left.size() == 1 && left.front().starts_with(scenario.replaced()) &&
+                    left.front().find(".tmp-") != std::string::npos)
+            << left.front();
       }
     }
     if (!scenario.named_temporary) {
-      EXPECT_LE(leaving_files, 2);
+      EXPECT_LE(leaving_files, 2 * scenario.replacements());
     }
     EXPECT_EQ(0, torn);
     std::cout << scenario.name << ", SIG" << signal_name << ": " << kill_points << " kill points, " << torn

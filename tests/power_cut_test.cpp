@@ -1,13 +1,15 @@
 // A simulated power cut after every host call of a run that replaces the
-// value file, or updates it in place. A test layer follows the calls and,
-// after each, builds every state of the directory that a power cut could
-// leave: writes and truncations not yet synced lost, kept, or (writes) kept
-// up to a 512-byte sector; creations, links, renames and removals not yet
-// made durable by a sync of their own directory undone, in any mix. In each,
-// garvo_data.dat must hold the earlier file or the whole new one (in place,
-// while the values are copied in, the new values up to some byte and the
-// earlier file's after), and once the run has reported success, only the
-// new one.
+// value file, or updates it in place, and of garvo-check --fix, which
+// replaces the table after making its backup. A test layer follows the calls
+// and, after each, builds every state of the directory that a power cut
+// could leave: writes and truncations not yet synced lost, kept, or (writes)
+// kept up to a 512-byte sector; creations, links, renames and removals not
+// yet made durable by a sync of their own directory undone, in any mix. In
+// each, the replaced file must hold the earlier file or the whole new one (in
+// place, while the values are copied in, the new values up to some byte and
+// the earlier file's after), and once the run has reported success, only the
+// new one; a backup, where there is one, holds the earlier table whole, and
+// is there wherever the table is fixed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,11 +18,13 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "convert/conversion.hpp"
 #include "host/host_file.hpp"
+#include "table/table_fix.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -146,10 +150,10 @@ class DiskModel {
     }
   }
 
-  // What garvo_data.dat holds in every state a power cut could leave now;
-  // std::nullopt where the name is gone.
+  // What each of the `watched` names holds in every state a power cut could
+  // leave now, in every mix; std::nullopt where a name is gone.
   template <class Check>
-  void each_state_after_a_cut(Check check) const {
+  void each_state_after_a_cut(const std::vector<std::string>& watched, Check check) const {
     for (std::uint64_t kept = 0; kept < (std::uint64_t{1} << pending_changes_.size()); ++kept) {
       std::map<std::string, FileId> names = durable_names_;
       for (std::size_t k = 0; k < pending_changes_.size(); ++k) {
@@ -157,14 +161,8 @@ class DiskModel {
           redo(names, pending_changes_[k]);
         }
       }
-      const auto found = names.find("garvo_data.dat");
-      if (found == names.end()) {
-        check(std::optional<std::string>{});
-        continue;
-      }
-      for (const std::string& contents : contents_after_a_cut(files_[found->second])) {
-        check(std::optional<std::string>{contents});
-      }
+      std::vector<std::optional<std::string>> state(watched.size());
+      each_mix(names, watched, state, 0, check);
     }
   }
 
@@ -182,6 +180,26 @@ class DiskModel {
   }
 
   FileId last_file() const { return static_cast<FileId>(files_.size() - 1); }
+
+  // Every mix of what the watched names from `next` on may hold.
+  template <class Check>
+  void each_mix(const std::map<std::string, FileId>& names, const std::vector<std::string>& watched,
+                std::vector<std::optional<std::string>>& state, std::size_t next, Check& check) const {
+    if (next == watched.size()) {
+      check(state);
+      return;
+    }
+    const auto found = names.find(watched[next]);
+    if (found == names.end()) {
+      state[next].reset();
+      each_mix(names, watched, state, next + 1, check);
+      return;
+    }
+    for (const std::string& contents : contents_after_a_cut(files_[found->second])) {
+      state[next] = contents;
+      each_mix(names, watched, state, next + 1, check);
+    }
+  }
 
   void change(const DirectoryChange& change) {
     redo(current_names_, change);
@@ -258,22 +276,46 @@ struct CutCount {
   long torn = 0;                // neither the earlier file nor the new one
   long mixed = 0;               // in place: the new values up to some byte, the earlier file's after
   long lost_after_success = 0;  // not the new file although the run had said it was done
+  long backup_torn = 0;         // a backup that is not the earlier table whole
+  long fixed_without_backup = 0;
 };
 
 DiskModel* active_model = nullptr;
 std::function<void()> after_each_call;
 
-// Runs the conversion, following its calls; after each, `after_call` looks
-// at the model.
-int run_followed(const TemporaryDirectory& directory, DiskModel& model, std::function<void()> after_call) {
+struct Scenario {
+  const char* name;
+  bool unnamed_refused;  // a named temporary file from the start, as on Windows and some file systems
+  bool in_place;         // the value file has a second name, and is updated in place
+  bool fix = false;      // garvo-check --fix replaces the table, keeping it as it was as its backup
+  // The file the run replaces, and what is watched: it, and its backup.
+  std::vector<std::string> watched() const {
+    return fix ? std::vector<std::string>{"garvo_data.txt", "garvo_data.txt~"}
+               : std::vector<std::string>{"garvo_data.dat"};
+  }
+};
+
+int run(const Scenario& scenario, const TemporaryDirectory& directory) {
+  if (scenario.fix) {
+    std::ostringstream out;
+    std::string fixed;
+    return fix_table({directory / "garvo_data.txt"}, out, out, fixed);
+  }
+  std::string errors;
+  return convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
+}
+
+// Runs the scenario, following its calls; after each, `after_call` looks at
+// the model.
+int run_followed(const Scenario& scenario, const TemporaryDirectory& directory, DiskModel& model,
+                 std::function<void()> after_call) {
   active_model = &model;
   after_each_call = std::move(after_call);
   host::set_call_recorder([](host::Call call, const host::CallDetails& details) {
     active_model->apply(call, details);
     after_each_call();
   });
-  std::string errors;
-  const int status = convert_table(directory / "garvo_data.txt", directory / "garvo_data.dat", errors);
+  const int status = run(scenario, directory);
   host::set_call_recorder(nullptr);
   active_model = nullptr;
   after_each_call = nullptr;
@@ -285,16 +327,12 @@ bool refuse_unnamed_files(host::Call call, host::InjectedFault& fault) {
   return call == host::Call::create_unnamed;
 }
 
-struct Scenario {
-  const char* name;
-  bool unnamed_refused;  // a named temporary file from the start, as on Windows and some file systems
-  bool in_place;         // the value file has a second name, and is updated in place
-};
-
 const Scenario SCENARIOS[] = {
     {"unnamed_temporary_file", false, false},
     {"named_temporary_file", true, false},
     {"updated_in_place", false, true},
+    {"table_fixed", false, false, true},
+    {"table_fixed_through_named_temporary_files", true, false, true},
 };
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
@@ -309,18 +347,21 @@ std::string converted(const std::string& table) {
 
 class PowerCut : public testing::TestWithParam<Scenario> {};
 
-TEST_P(PowerCut, AfterEveryCallTheValueFileIsTheEarlierOrTheWholeNewOne) {
+TEST_P(PowerCut, AfterEveryCallTheReplacedFileIsTheEarlierOrTheWholeNewOne) {
   const Scenario& scenario = GetParam();
+  // Fixing a table of CR LF lines writes them with line feeds.
   const std::string table = numbered_lines(0, 2000);
-  const std::string new_output = converted(table);
-  ASSERT_EQ(1'351'680U, new_output.size());
+  const std::string new_output = scenario.fix ? table : converted(table);
+  ASSERT_EQ(scenario.fix ? table.size() : 1'351'680U, new_output.size());
   // In place, an earlier file longer than the new one must be cut to size.
-  const std::string earlier =
-      scenario.in_place ? std::string(new_output.size() + 4096, 'e') : std::string("earlier value file");
+  const std::string earlier = scenario.fix        ? numbered_lines(0, 2000, "\r\n")
+                              : scenario.in_place ? std::string(new_output.size() + 4096, 'e')
+                                                  : std::string("earlier value file");
+  const std::string replaced = scenario.watched().front();
   TemporaryDirectory directory;
   write_file(directory / "garvo_data.txt", table);
-  write_file(directory / "garvo_data.dat", earlier);
-  std::vector<std::string> names = {"garvo_data.dat"};
+  write_file(directory / replaced, earlier);
+  std::vector<std::string> names = {replaced};
   if (scenario.in_place) {
     std::filesystem::create_hard_link(directory / "garvo_data.dat", directory / "other_name.dat");
     names.push_back("other_name.dat");
@@ -330,31 +371,41 @@ TEST_P(PowerCut, AfterEveryCallTheValueFileIsTheEarlierOrTheWholeNewOne) {
   CutCount count;
   const auto check_every_state = [&](bool run_done) {
     ++count.steps;
-    model.each_state_after_a_cut([&](const std::optional<std::string>& value_file) {
-      ++count.states;
-      const bool is_new = value_file == new_output;
-      if (!is_new && value_file != earlier) {
-        const bool mixed =
-            scenario.in_place && value_file && garvo_test::partly_copied(*value_file, earlier, new_output);
-        ++(mixed ? count.mixed : count.torn);
-        if (mixed && run_done) {
-          ++count.lost_after_success;
-        }
-      } else if (!is_new && run_done) {
-        ++count.lost_after_success;
-      }
-    });
+    model.each_state_after_a_cut(
+        scenario.watched(), [&](const std::vector<std::optional<std::string>>& state) {
+          ++count.states;
+          const std::optional<std::string>& value_file = state.front();
+          if (scenario.fix) {
+            const std::optional<std::string>& backup = state.back();
+            count.backup_torn += backup && backup != earlier;
+            count.fixed_without_backup += value_file == new_output && backup != earlier;
+          }
+          const bool is_new = value_file == new_output;
+          if (!is_new && value_file != earlier) {
+            const bool mixed = scenario.in_place && value_file &&
+                               garvo_test::partly_copied(*value_file, earlier, new_output);
+            ++(mixed ? count.mixed : count.torn);
+            if (mixed && run_done) {
+              ++count.lost_after_success;
+            }
+          } else if (!is_new && run_done) {
+            ++count.lost_after_success;
+          }
+        });
   };
   host::set_fault_injector(scenario.unnamed_refused ? refuse_unnamed_files : nullptr);
-  const int status = run_followed(directory, model, [&] { check_every_state(false); });
+  const int status = run_followed(scenario, directory, model, [&] { check_every_state(false); });
   host::set_fault_injector(nullptr);
   ASSERT_EQ(0, status);
   check_every_state(true);
   std::cout << count.steps << " steps, " << count.states << " power-cut states, " << count.torn << " torn, "
             << count.mixed << " mixed while copying in place, " << count.lost_after_success
-            << " losing the new file after the run said it was done\n";
+            << " losing the new file after the run said it was done, " << count.backup_torn
+            << " with a torn backup, " << count.fixed_without_backup << " fixed without the backup\n";
   EXPECT_EQ(0, count.torn);
   EXPECT_EQ(0, count.lost_after_success);
+  EXPECT_EQ(0, count.backup_torn);
+  EXPECT_EQ(0, count.fixed_without_backup);
   EXPECT_GT(count.states, count.steps);  // the model saw the run's writes and names
   if (scenario.in_place) {
     EXPECT_GT(count.mixed, 0);  // the model saw the values copied in

@@ -80,13 +80,28 @@ class ProgramDirectory {
 
 struct ProgramOptions {
   std::vector<std::string> arguments{};
+  std::string program{};         // another of the built programs, in place of the converter
+  std::wstring raw_arguments{};  // appended to the command line as they stand, after the arguments
 };
 
-// garvo-convert.exe, built beside the test program.
-inline std::filesystem::path converter_path() {
+// The built programs, as ProgramOptions::program names them.
+inline const std::string CHECK_PROGRAM = "garvo-check.exe";
+inline const std::string DUMP_PROGRAM = "garvo-dump.exe";
+
+// A program built beside the test program: garvo-convert.exe unless named.
+inline std::filesystem::path built_program(const std::string& name = "garvo-convert.exe") {
   std::wstring module(MAX_PATH, L'\0');
   module.resize(GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size())));
-  return std::filesystem::path(module).parent_path() / "garvo-convert.exe";
+  return std::filesystem::path(module).parent_path() / name;
+}
+
+inline std::filesystem::path converter_path() { return built_program(); }
+
+// An argument as a person types it at the prompt, and as Explorer passes a
+// dropped file: quoted where it holds a space. `argument` is UTF-8.
+inline std::wstring command_line_word(const std::string& argument) {
+  const std::wstring word = std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring();
+  return word.empty() || word.find_first_of(L" \t") != std::wstring::npos ? L"\"" + word + L"\"" : word;
 }
 
 inline HANDLE inheritable_output(const std::filesystem::path& path) {
@@ -102,13 +117,13 @@ inline ProgramResult run_converter(const ProgramDirectory& directory, const Prog
   const auto stderr_path = capture.string() + ".err";
   const HANDLE out = inheritable_output(stdout_path);
   const HANDLE err = inheritable_output(stderr_path);
-  const std::filesystem::path program = converter_path();
+  const std::filesystem::path program =
+      options.program.empty() ? built_program() : built_program(options.program);
   std::wstring command_line = L"\"" + program.wstring() + L"\"";
   for (const auto& argument : options.arguments) {
-    // The arguments are UTF-8, as the program takes them.
-    command_line +=
-        L" \"" + std::filesystem::path(std::u8string(argument.begin(), argument.end())).wstring() + L"\"";
+    command_line += L" " + command_line_word(argument);
   }
+  command_line += options.raw_arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -131,8 +146,12 @@ inline ProgramResult run_converter(const ProgramDirectory& directory, const Prog
   CloseHandle(err);
   result.standard_output = read_file(stdout_path);
   result.standard_error = read_file(stderr_path);
-  std::filesystem::remove(stdout_path);
-  std::filesystem::remove(stderr_path);
+  // Under wine the capture of a program that made a console of its own (the
+  // console launcher's) is now and then still held open a moment after the
+  // program ends: it is left in the temporary directory then.
+  std::error_code held;
+  std::filesystem::remove(stdout_path, held);
+  std::filesystem::remove(stderr_path, held);
   return result;
 }
 
@@ -144,6 +163,8 @@ using ProgramDirectory = TemporaryDirectory;
 struct ProgramOptions {
   std::vector<std::string> arguments{};
   std::optional<rlim_t> file_size_limit{};                    // RLIMIT_FSIZE, with SIGXFSZ ignored
+  std::optional<rlim_t> cpu_seconds_limit{};                  // RLIMIT_CPU: SIGXCPU ends a hang
+  std::optional<rlim_t> address_space_limit{};                // RLIMIT_AS: memory runs out there
   std::optional<std::filesystem::path> peak_memory_report{};  // run through the launcher
   bool as_nobody = false;               // run as the unprivileged user nobody (the tests run as root)
   std::vector<std::string> launcher{};  // a command that starts the program, such as a tracer
@@ -152,9 +173,16 @@ struct ProgramOptions {
   std::string program{};   // another of the built programs, in place of the converter
   std::optional<std::filesystem::path> standard_input{};
   std::optional<std::filesystem::path> standard_output{};  // in place of the captured output
+  std::optional<std::filesystem::path> standard_error{};   // in place of the captured errors
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
+  std::vector<int> ignored_signals{};  // ignored when the program starts, as nohup leaves SIGHUP
+  std::vector<std::string> environment{};  // "NAME=VALUE" set and "NAME" removed in the program's
 };
+
+// The built programs, as ProgramOptions::program names them.
+inline const std::string CHECK_PROGRAM = GARVO_CHECK_PATH;
+inline const std::string DUMP_PROGRAM = GARVO_DUMP_PATH;
 
 inline constexpr uid_t NOBODY = 65534;
 inline constexpr gid_t NOGROUP = 65534;
@@ -217,20 +245,42 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
         options.output_to_closed_pipe
             ? unread_pipe[1]
             : open(options.standard_output.value_or(stdout_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err =
+        open(options.standard_error.value_or(stderr_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open(options.standard_input.value_or("/dev/null").c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 ||
         chdir(directory.path().c_str()) != 0) {
       _exit(126);
     }
     std::signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+    for (const int signal_number : options.ignored_signals) {
+      std::signal(signal_number, SIG_IGN);
+    }
     if (options.file_size_limit) {
       std::signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{*options.file_size_limit, *options.file_size_limit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.cpu_seconds_limit) {
+      const rlimit limit{*options.cpu_seconds_limit, *options.cpu_seconds_limit};
+      const rlimit no_core_file{0, 0};
+      setrlimit(RLIMIT_CPU, &limit);
+      setrlimit(RLIMIT_CORE, &no_core_file);
+    }
+    if (options.address_space_limit) {
+      const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (options.temporary_directory) {
       setenv("TMPDIR", options.temporary_directory->c_str(), 1);
+    }
+    for (const std::string& variable : options.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
       _exit(126);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -389,6 +390,52 @@ TEST(ScanUsualRecordLine, PlainDecimalsGiveTheNearestBinary32) {
     ASSERT_EQ(line.size(), scan_usual_record_line(line + NEXT_LINE, values)) << line;
     for (std::size_t j = 0; j < values.size(); ++j) {
       ASSERT_EQ(bits_of(expected[j]), bits_of(values[j])) << line << "value " << j;
+    }
+  }
+}
+
+// A pattern made from the index's text: its bytes and a space.
+IndexFieldPattern pattern_of(const std::string& index) {
+  IndexFieldPattern pattern{0, 0, static_cast<int>(index.size())};
+  const std::string text = index + " ";
+  for (std::size_t byte = 0; byte < text.size(); ++byte) {
+    pattern.text |= std::uint64_t{static_cast<unsigned char>(text[byte])} << (8 * byte);
+    pattern.mask |= std::uint64_t{0xFF} << (8 * byte);
+  }
+  return pattern;
+}
+
+// Index fields delimited by the patterns the caller expects give the line
+// and values that counting their digits gives; the scan says whether every
+// field held its pattern. A pattern that is the start of a longer field
+// ("3" of "30") is not held.
+TEST(UsualRecordLine, IndexFieldsHoldTheExpectedPatternsOrAreCounted) {
+  const std::vector<std::string> indices = {"1", "3", "30", "33", "03", "1234567"};
+  const std::string values = " -1.8702849E+00 2.5 3 4 5 6 7 8 9 10\n";
+  for (const std::string& first : indices) {
+    for (const std::string& second : indices) {
+      for (const std::string& spaces : {std::string(" "), std::string("   ")}) {
+        const std::string line = spaces + first + spaces + second + spaces + "3" + values;
+        ValueRecord counted_values{};
+        const std::size_t counted_length = scan_usual_record_line(line + NEXT_LINE, counted_values);
+        ASSERT_EQ(line.size(), counted_length) << line;
+        for (const std::string& expected_first : indices) {
+          for (const std::string expected_last : {"3", "30"}) {
+            SCOPED_TRACE(line + "expecting " + expected_first + " " + second + " " + expected_last);
+            const IndexFieldPattern patterns[] = {pattern_of(expected_first), pattern_of(second),
+                                                  pattern_of(expected_last)};
+            ValueRecord taken{};
+            bool as_expected = false;
+            ASSERT_EQ(counted_length,
+                      scan_usual_record_line(line + NEXT_LINE, taken,
+                                             {&patterns[0], &patterns[1], &patterns[2]}, as_expected));
+            EXPECT_EQ(first == expected_first && expected_last == "3", as_expected);
+            for (std::size_t j = 0; j < taken.size(); ++j) {
+              ASSERT_EQ(bits_of(counted_values[j]), bits_of(taken[j])) << "value " << j;
+            }
+          }
+        }
+      }
     }
   }
 }

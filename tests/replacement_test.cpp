@@ -72,7 +72,7 @@ struct ReplacementCase {
 
 // TABLE is short: the one thing to say of it.
 const std::string SHORT_TABLE_WARNING =
-    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33752 "
+    "garvo-convert: garvo_data.txt: warning: the table ends after 40 record lines: the remaining 33,752 "
     "records "
     "repeat the last (garvo-check garvo_data.txt shows where)\n";
 
@@ -180,6 +180,108 @@ TEST_P(Replacement, KeepsWhatAPlainWriterWould) {
 INSTANTIATE_TEST_SUITE_P(Program, Replacement, testing::ValuesIn(REPLACEMENT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// garvo-check --fix keeps the table as it was as TABLE~, as faithfully as
+// the fixed table replaces the table: a new file with the table's access,
+// taking the backup's name whatever that names now.
+const std::string UNFIXED_TABLE = "1\t1\t1\t1 2 3 4 5 6 7 8 9 10\r\n1\t1\t2\t1 2 3 4 5 6 7 8 9 10\r\n";
+const std::string FIXED_TABLE = "  1 1 1 1 2 3 4 5 6 7 8 9 10\n  1 1 2 1 2 3 4 5 6 7 8 9 10\n";
+const std::string VICTIM = "another file";
+
+struct BackupCase {
+  const char* name;
+  std::function<void(const TemporaryDirectory&)> prepare;
+  std::function<void(const TemporaryDirectory&)> check;
+  std::string table = "garvo_data.txt";  // where the fixed table goes
+};
+
+void expect_mode(const std::filesystem::path& path, mode_t mode) {
+  EXPECT_EQ(mode, status_of(path).st_mode & 07777) << path;
+}
+
+const BackupCase BACKUP_CASES[] = {
+    {"private_table_private_backup",
+     [](const TemporaryDirectory& directory) { ::chmod((directory / "garvo_data.txt").c_str(), 0600); },
+     [](const TemporaryDirectory& directory) {
+       expect_mode(directory / "garvo_data.txt", 0600);
+       expect_mode(directory / "garvo_data.txt~", 0600);
+     }},
+    {"owner_and_group_kept",
+     [](const TemporaryDirectory& directory) {
+       ASSERT_EQ(0, ::chown((directory / "garvo_data.txt").c_str(), garvo_test::NOBODY, garvo_test::NOGROUP));
+       ::chmod((directory / "garvo_data.txt").c_str(), 0640);
+     },
+     [](const TemporaryDirectory& directory) {
+       const struct stat status = status_of(directory / "garvo_data.txt~");
+       EXPECT_EQ(garvo_test::NOBODY, status.st_uid);
+       EXPECT_EQ(garvo_test::NOGROUP, status.st_gid);
+       EXPECT_EQ(0640U, status.st_mode & 07777);
+     }},
+    {"symbolic_link_named_as_the_backup_replaced_not_followed",
+     [](const TemporaryDirectory& directory) {
+       write_file(directory / "victim.txt", VICTIM);
+       std::filesystem::create_symlink("victim.txt", directory / "garvo_data.txt~");
+     },
+     [](const TemporaryDirectory& directory) {
+       EXPECT_EQ(VICTIM, read_file(directory / "victim.txt"));
+       EXPECT_EQ((std::vector<std::string>{"garvo_data.txt", "garvo_data.txt~", "victim.txt"}),
+                 directory.entries());
+     }},
+    {"hard_link_named_as_the_backup_split_off",
+     [](const TemporaryDirectory& directory) {
+       write_file(directory / "other.txt", VICTIM);
+       std::filesystem::create_hard_link(directory / "other.txt", directory / "garvo_data.txt~");
+     },
+     [](const TemporaryDirectory& directory) {
+       EXPECT_EQ(VICTIM, read_file(directory / "other.txt"));
+       EXPECT_EQ(1U, status_of(directory / "other.txt").st_nlink);
+     }},
+    {"table_reached_through_a_symbolic_link",
+     [](const TemporaryDirectory& directory) {
+       std::filesystem::create_directory(directory / "elsewhere");
+       std::filesystem::rename(directory / "garvo_data.txt", directory / "elsewhere" / "real.txt");
+       ::chmod((directory / "elsewhere" / "real.txt").c_str(), 0640);
+       std::filesystem::create_symlink("elsewhere/real.txt", directory / "garvo_data.txt");
+     },
+     [](const TemporaryDirectory& directory) {
+       EXPECT_TRUE(std::filesystem::is_symlink(directory / "garvo_data.txt"));
+       expect_mode(directory / "elsewhere" / "real.txt", 0640);
+       expect_mode(directory / "garvo_data.txt~", 0640);
+       EXPECT_EQ(1U, std::distance(std::filesystem::directory_iterator(directory / "elsewhere"),
+                                   std::filesystem::directory_iterator()));
+     },
+     "elsewhere/real.txt"},
+};
+
+void PrintTo(const BackupCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+class Backup : public testing::TestWithParam<BackupCase> {};
+
+TEST_P(Backup, IsANewFileWithTheTablesAccess) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "changes owners: needs root";
+  }
+  const BackupCase& test_case = GetParam();
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", UNFIXED_TABLE);
+  test_case.prepare(directory);
+  // As a new user's shell has it: new files readable by anyone.
+  const mode_t umask = ::umask(022);
+  const ProgramResult result =
+      run_converter(directory, {.arguments = {"--fix", "garvo_data.txt"}, .program = GARVO_CHECK_PATH});
+  ::umask(umask);
+  EXPECT_EQ(1, result.status) << result.standard_output << result.standard_error;  // a short table
+  EXPECT_EQ("", result.standard_error);
+  EXPECT_EQ(FIXED_TABLE, read_file(directory / test_case.table));
+  EXPECT_EQ(UNFIXED_TABLE, read_file(directory / "garvo_data.txt~"));
+  const struct stat backup = status_of(directory / "garvo_data.txt~");
+  EXPECT_TRUE(S_ISREG(backup.st_mode));
+  EXPECT_EQ(1U, backup.st_nlink);
+  test_case.check(directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fix, Backup, testing::ValuesIn(BACKUP_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The kernel refuses to follow another user's link in a world-writable sticky
 // directory; the program must not get around that by resolving it itself.
 TEST(Replacement, AnotherUsersLinkInAStickyDirectoryIsNotFollowed) {
@@ -255,29 +357,114 @@ TEST(Replacement, FileReplacedWhileItIsOpenedIsReachedAnew) {
 }
 
 // The temporary file without a name, and the named one of hosts that cannot
-// make such files: an interrupt removes it.
-class InterruptedRun : public testing::TestWithParam<const char*> {};
+// make such files: an interrupt removes it, and the run ends by that signal,
+// also while another one is ignored.
+struct Interruption {
+  const char* name;
+  const char* program;
+  int signal;
+  std::vector<int> ignored;
+};
+
+const Interruption INTERRUPTIONS[] = {
+    {"unnamed_temporary_file_sigterm", GARVO_CONVERT_PATH, SIGTERM, {}},
+    {"unnamed_temporary_file_sigint", GARVO_CONVERT_PATH, SIGINT, {}},
+    {"unnamed_temporary_file_sighup", GARVO_CONVERT_PATH, SIGHUP, {}},
+    {"named_temporary_file_sigterm", GARVO_CONVERT_NAMED_TEMPORARY_PATH, SIGTERM, {}},
+    {"named_temporary_file_sigint", GARVO_CONVERT_NAMED_TEMPORARY_PATH, SIGINT, {}},
+    {"named_temporary_file_sighup", GARVO_CONVERT_NAMED_TEMPORARY_PATH, SIGHUP, {}},
+    {"named_temporary_file_sigterm_under_nohup", GARVO_CONVERT_NAMED_TEMPORARY_PATH, SIGTERM, {SIGHUP}},
+    {"named_temporary_file_sighup_in_a_background_job", GARVO_CONVERT_NAMED_TEMPORARY_PATH, SIGHUP, {SIGINT}},
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) { *out << interruption.name; }
+
+class InterruptedRun : public testing::TestWithParam<Interruption> {};
 
 TEST_P(InterruptedRun, LeavesNoTemporaryFile) {
   TemporaryDirectory directory;
   write_file(directory / "garvo_data.dat", EARLIER_OUTPUT);
   ASSERT_EQ(0, ::mkfifo((directory / "garvo_data.txt").c_str(), 0600));
-  PausingWriter writer(directory / "garvo_data.txt", TABLE.substr(0, TABLE.size() / 2));
-  const auto running = garvo_test::start_converter(directory, {.program = GetParam()});
-  // The run cannot end before the writer lets go: it is reading the table.
+  // More than a pipe holds: the writer is through only once the run reads
+  // the table, with the value file open.
+  const std::string table = numbered_lines(0, RECORD_COUNT);
+  PausingWriter writer(directory / "garvo_data.txt", table.substr(0, table.size() / 2));
+  const auto running = garvo_test::start_converter(
+      directory, {.program = GetParam().program, .ignored_signals = GetParam().ignored});
   writer.wait_until_sent();
-  ::kill(running.process, SIGTERM);
+  ::kill(running.process, GetParam().signal);
   const ProgramResult result = garvo_test::wait_for_converter(running);
-  EXPECT_EQ(SIGTERM, result.signal);
+  EXPECT_EQ(GetParam().signal, result.signal);
   EXPECT_EQ(EARLIER_OUTPUT, read_file(directory / "garvo_data.dat"));
   EXPECT_EQ((std::vector<std::string>{"garvo_data.dat", "garvo_data.txt"}), directory.entries());
 }
 
-INSTANTIATE_TEST_SUITE_P(Replacement, InterruptedRun,
-                         testing::Values(GARVO_CONVERT_PATH, GARVO_CONVERT_NAMED_TEMPORARY_PATH),
-                         [](const auto& info) {
-                           return std::string(info.index == 0 ? "unnamed_temporary_file"
-                                                              : "named_temporary_file");
-                         });
+INSTANTIATE_TEST_SUITE_P(Replacement, InterruptedRun, testing::ValuesIn(INTERRUPTIONS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A signal ignored when a program starts (SIGHUP under nohup, SIGINT in a
+// shell's background job) stays ignored: sent while the program reads its
+// input from a pipe, it changes nothing, and the run ends as the same run on
+// a file does. The three programs alike.
+struct IgnoredSignal {
+  const char* name;
+  std::string program;
+  int signal;
+  const char* input;  // the operand the program reads, a named pipe here
+};
+
+const IgnoredSignal IGNORED_SIGNALS[] = {
+    {"convert_under_nohup", GARVO_CONVERT_PATH, SIGHUP, "garvo_data.txt"},
+    {"convert_in_a_background_job", GARVO_CONVERT_PATH, SIGINT, "garvo_data.txt"},
+    {"convert_with_sigterm_ignored", GARVO_CONVERT_PATH, SIGTERM, "garvo_data.txt"},
+    {"convert_through_a_named_temporary_file_under_nohup", GARVO_CONVERT_NAMED_TEMPORARY_PATH, SIGHUP,
+     "garvo_data.txt"},
+    {"check_under_nohup", garvo_test::CHECK_PROGRAM, SIGHUP, "garvo_data.txt"},
+    {"check_in_a_background_job", garvo_test::CHECK_PROGRAM, SIGINT, "garvo_data.txt"},
+    {"dump_under_nohup", garvo_test::DUMP_PROGRAM, SIGHUP, "garvo_data.dat"},
+};
+
+void PrintTo(const IgnoredSignal& ignored, std::ostream* out) { *out << ignored.name; }
+
+class SignalIgnoredAtStart : public testing::TestWithParam<IgnoredSignal> {};
+
+TEST_P(SignalIgnoredAtStart, StaysIgnored) {
+  const IgnoredSignal& ignored = GetParam();
+  // Half of what the program reads, more than a pipe holds: the writer is
+  // through only once the program is reading, its value file open.
+  std::string input = numbered_lines(0, RECORD_COUNT);
+  if (std::string(ignored.input).ends_with(".dat")) {
+    TemporaryDirectory maker;
+    write_file(maker / "garvo_data.txt", input);
+    ASSERT_EQ(0, run_converter(maker).status);
+    input = read_file(maker / "garvo_data.dat");
+  }
+  input.resize(input.size() / 2);
+  TemporaryDirectory on_a_file;
+  write_file(on_a_file / ignored.input, input);
+  const ProgramResult expected =
+      run_converter(on_a_file, {.arguments = {ignored.input}, .program = ignored.program});
+
+  TemporaryDirectory directory;
+  ASSERT_EQ(0, ::mkfifo((directory / ignored.input).c_str(), 0600));
+  PausingWriter writer(directory / ignored.input, input);
+  const auto running = garvo_test::start_converter(
+      directory,
+      {.arguments = {ignored.input}, .program = ignored.program, .ignored_signals = {ignored.signal}});
+  writer.wait_until_sent();
+  ::kill(running.process, ignored.signal);
+  writer.release();
+  const ProgramResult result = garvo_test::wait_for_converter(running);
+  EXPECT_EQ(0, result.signal);
+  EXPECT_EQ(expected.status, result.status);
+  EXPECT_EQ(expected.standard_output, result.standard_output);
+  EXPECT_EQ(expected.standard_error, result.standard_error);
+  if (ignored.program != garvo_test::DUMP_PROGRAM) {
+    EXPECT_TRUE(same_bytes(read_file(on_a_file / "garvo_data.dat"), read_file(directory / "garvo_data.dat")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SignalIgnoredAtStart, testing::ValuesIn(IGNORED_SIGNALS),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Large and endless inputs through a named pipe: the run reads only what it
 // needs, stays small, and writes what it writes for that much of the input.
+// Files handed over by mistake, of every shape: each program's cost stays in
+// step with the input's size, and its report stays short.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +13,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "convert/conversion.hpp"
+#include "mistaken_files.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
 
@@ -161,5 +166,77 @@ TEST_F(Scale, HundredMegabyteLineWithoutLineFeed) {
   EXPECT_TRUE(same_bytes(expected_output(single_line_chunk, read_by_run),
                          converted_through_pipe(single_line_chunk, 100'000'000, read_by_run)));
 }
+
+// Eight mebibytes: a cost that grows with the square of a line's length takes
+// minutes there, one in step with it a fraction of a second; under an
+// emulator, one.
+const std::size_t MISTAKEN_FILE_SIZE = (garvo_test::EMULATOR.empty() ? 8 : 1) << 20;
+
+enum class Run { check, fix, convert };
+
+struct MistakenRun {
+  Run run;
+  const char* name;
+  long peak_memory_limit_kib;
+};
+
+// The check and the converter read a table as a stream; the fix holds the
+// table and its fixed copy whole.
+const MistakenRun MISTAKEN_RUNS[] = {
+    {Run::check, "check", PEAK_MEMORY_LIMIT_KIB},
+    {Run::fix, "fix", 64 * 1024},
+    {Run::convert, "convert", PEAK_MEMORY_LIMIT_KIB},
+};
+
+// Far beyond what any of these runs takes, even under the sanitizers or an
+// emulator: only a run that hangs reaches it.
+constexpr rlim_t HANG_CPU_SECONDS = 120;
+// Ten warnings of each kind, each with its line shown around its place.
+constexpr std::size_t REPORT_LIMIT = 1 << 20;
+
+class MistakenFileRun : public testing::TestWithParam<std::tuple<garvo_test::MistakenFile, MistakenRun>> {};
+
+TEST_P(MistakenFileRun, TakesTimeAndMemoryInStepWithTheFile) {
+  const auto& [shape, run] = GetParam();
+  TemporaryDirectory directory;
+  garvo_test::write_file(directory / "garvo_data.txt", garvo_test::mistaken_file(shape, MISTAKEN_FILE_SIZE));
+  const auto report = directory.path().parent_path() / (directory.path().filename().string() + ".rss");
+  garvo_test::ProgramOptions options{.cpu_seconds_limit = HANG_CPU_SECONDS, .peak_memory_report = report};
+  if (run.run == Run::check) {
+    options.program = GARVO_CHECK_PATH;
+    options.arguments = {"garvo_data.txt"};
+  } else if (run.run == Run::fix) {
+    options.program = GARVO_CHECK_PATH;
+    options.arguments = {"--fix", "-"};
+    options.standard_input = directory / "garvo_data.txt";
+  }
+  const garvo_test::ProgramResult result = run_converter(directory, options);
+  std::istringstream figures(read_file(report));
+  std::filesystem::remove(report);
+  long peak_kib = 0;
+  long user_microseconds = 0;
+  long system_microseconds = 0;
+  figures >> peak_kib >> user_microseconds >> system_microseconds;
+  std::cout << run.name << " of " << shape.name << ": " << (user_microseconds + system_microseconds) / 1000
+            << " ms, peak resident memory " << peak_kib << " KiB\n";
+  // The launcher gives 128 and the signal where one ended the program.
+  ASSERT_LT(result.status, 128) << run.name << " did not finish within " << HANG_CPU_SECONDS
+                                << " s of processor time";
+  if (CHECK_PEAK_MEMORY) {
+    EXPECT_LE(peak_kib, run.peak_memory_limit_kib);
+  }
+  // A fixed table goes to standard output, the report to standard error.
+  const std::size_t report_size =
+      result.standard_error.size() + (run.run == Run::fix ? 0 : result.standard_output.size());
+  EXPECT_LE(report_size, REPORT_LIMIT) << result.standard_error.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MistakenFileRun,
+                         testing::Combine(testing::ValuesIn(garvo_test::MISTAKEN_FILES),
+                                          testing::ValuesIn(MISTAKEN_RUNS)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace

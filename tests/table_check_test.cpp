@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -113,7 +114,7 @@ const CheckCase CHECK_CASES[] = {
       "[short-line]"}},
     {"line_cut_into_records",
      LINE + "  " + padded("1 1 1 4 5 6 7 8 9 10 11 12 13", 1023) + "ab" + "1 1 1 4 5 6 7 8 9 10 11 12 13\n",
-     {"2:1026: warning: line longer than 1023 characters: record 2 (1,1,2) holds its first 1023, the rest is "
+     {"2:1026: warning: line longer than 1,023 characters: record 2 (1,1,2) holds its first 1,023, the rest is "
       "read as "
       "further records [long-line]",
       "2:1026: warning: the characters \"ab\" between the records of a cut line are lost [long-line]"}},
@@ -274,7 +275,9 @@ class CheckTable : public testing::TestWithParam<CheckCase> {};
 // The fixture followed by clean record lines up to the run's full count, so
 // that no warning about the table's length stands in for the fixture's own.
 std::string full_length(const std::string& fixture) {
-  const int read = std::stoi(check(fixture).summary);  // "N record lines read, ..."
+  std::string count = check(fixture).summary;  // "33,792 record lines read, ..."
+  count.erase(std::remove(count.begin(), count.end(), ','), count.end());
+  const int read = std::stoi(count);
   return fixture + numbered_lines(read, RECORD_COUNT - read);
 }
 
@@ -293,7 +296,7 @@ TEST(CheckTable, FullCleanTableGivesNothingToReport) {
   const CheckResult result = check(numbered_lines(0, RECORD_COUNT));
   EXPECT_EQ(0, result.status);
   EXPECT_TRUE(result.warnings.empty());
-  EXPECT_EQ("33792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings",
+  EXPECT_EQ("33,792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings",
             result.summary);
 }
 
@@ -350,7 +353,7 @@ TEST(CheckTable, NumpyDefaultTableChecksClean) {
 
 TEST(CheckTable, OneRecordLineIsCountedInTheSingular) {
   EXPECT_EQ(
-      "1 record line read, 33791 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
+      "1 record line read, 33,791 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
       check(numbered_lines(0, 1)).summary);
 }
 
@@ -362,7 +365,7 @@ TEST(CheckTable, ShortTableTellsWhichRecordsRepeat) {
                                "record 5 (1,1,5) from line 5 [short-table]"},
       result.warnings);
   EXPECT_EQ(
-      "5 record lines read, 33787 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
+      "5 record lines read, 33,787 records repeated at the end, 0 lines not read; 1 warning: 1 short-table",
       result.summary);
 }
 
@@ -370,27 +373,37 @@ TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
   const CheckResult result = check(numbered_lines(0, RECORD_COUNT + 7));
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(
-      std::vector<std::string>{"33793:3: warning: lines from here on are not read: the run stops after 33792 "
+      std::vector<std::string>{"33793:3: warning: lines from here on are not read: the run stops after 33,792 "
                                "line reads (7 lines not read) [long-table]"},
       result.warnings);
   EXPECT_EQ(
-      "33792 record lines read, 0 records repeated at the end, 7 lines not read; 1 warning: 1 long-table",
+      "33,792 record lines read, 0 records repeated at the end, 7 lines not read; 1 warning: 1 long-table",
       result.summary);
 }
 
+// As many warnings of a kind as the limit, one fewer or more, and many more:
+// those past it are counted in a note, and only where there are any.
 TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
-  std::string table;
-  for (int k = 0; k < 30; ++k) {
-    table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
+  constexpr int LIMIT = 3;
+  for (const int lines : {LIMIT - 1, LIMIT, LIMIT + 1, 30}) {
+    SCOPED_TRACE(std::to_string(lines) + " warnings");
+    std::string table;
+    std::vector<std::string> expected;
+    for (int k = 0; k < lines; ++k) {
+      table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
+      if (k < LIMIT) {
+        expected.push_back(std::to_string(k + 1) +
+                           ":10: warning: text after the number is ignored: \"x\" [text-after-number]");
+      }
+    }
+    if (lines > LIMIT) {
+      const int more = lines - LIMIT;
+      expected.push_back("note: " + std::to_string(more) + (more == 1 ? " more warning" : " more warnings") +
+                         " [text-after-number] not shown (--max-warnings changes how many are)");
+    }
+    EXPECT_EQ(expected, without_short_table(check(table, LIMIT).warnings));
+    EXPECT_EQ(static_cast<std::size_t>(lines) + 1, check(table, 0).warnings.size());  // and the short table
   }
-  const CheckResult limited = check(table, 3);
-  const std::vector<std::string> expected = {
-      "1:10: warning: text after the number is ignored: \"x\" [text-after-number]",
-      "2:10: warning: text after the number is ignored: \"x\" [text-after-number]",
-      "3:10: warning: text after the number is ignored: \"x\" [text-after-number]",
-      "note: 27 more warnings [text-after-number] not shown (--max-warnings changes how many are)"};
-  EXPECT_EQ(expected, without_short_table(limited.warnings));
-  EXPECT_EQ(31U, check(table, 0).warnings.size());  // every one, and the short table
 }
 
 // Lines whose index fields count the grid, as the example's do.
@@ -471,6 +484,13 @@ const GridCase GRID_CASES[] = {
      grid_lines(0, 10) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(11, 10),
      {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
       "[grid-index]"}},
+    // The read takes all of the first line but its line feed: its index
+    // fields still read 1 1 1.
+    {"first_line_as_long_as_one_read",
+     padded("1 1 1 1 2 3 4 5 6 7 8 9 10", LINE_BUFFER_SIZE - 1) + "\n" + grid_lines(1, 10),
+     {"1:1024: warning: line longer than 1,023 characters: record 1 (1,1,1) holds its first 1,023, the rest is "
+      "read as further records [long-line]",
+      "1:1024: warning: the characters \"\\n \" between the records of a cut line are lost [long-line]"}},
     {"first_line_not_1_1_1",
      grid_lines(1, 10),
      {"note: the grid indices are not checked: the first record line's index fields do not read 1 1 1"}},
@@ -546,12 +566,13 @@ TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
       {{"--help"},
        0,
-       "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n",
+       "Usage: garvo-check [OPTION]... [TABLE]\n",
        ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},
-      {{"a.txt", "b.txt"}, 2, "", "garvo-check: only one table at a time\n"},
+      {{"a.txt", "b.txt"}, 2, "", "garvo-check: extra operand 'b.txt'\n"},
+      {{"a.txt", "--picture"}, 2, "", "garvo-check: --picture needs a file name\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-check"};
@@ -564,5 +585,92 @@ TEST(CheckCommandLine, HelpVersionAndMistakes) {
     EXPECT_TRUE(errors.str().starts_with(test_case.errors_starts)) << errors.str();
   }
 }
+
+}  // namespace
+
+// Where GoogleTest looks for it: beside the type.
+void PrintTo(const WarnedRecords& warned, std::ostream* out) {
+  *out << CHECK_KIND_NAMES[static_cast<std::size_t>(warned.kind)] << " " << warned.first << "+"
+       << warned.count;
+}
+
+namespace {
+
+// Each warning is about the records the converter writes from the lines it
+// names: the line's own record, the record that a line's dropped characters
+// change, the records that repeat the last of a short table, each record
+// with a value beyond binary32 when those are told as one, and none for
+// lines the run never reads.
+struct WarnedRecordsCase {
+  const char* name;
+  std::string table;
+  bool grid_check;
+  bool out_of_range_as_one;
+  std::vector<WarnedRecords> expected;  // short-table left out
+};
+
+void PrintTo(const WarnedRecordsCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+const WarnedRecordsCase WARNED_RECORDS_CASES[] = {
+    {"text_after_a_number",
+     numbered_lines(0, 2) + "  2 2 2 201 202x 203 204 205 206 207 208 209 210\n",
+     false,
+     false,
+     {{CheckKind::text_after_number, 2, 1}}},
+    // The empty line's two dropped characters take the next line's first,
+    // and its fields move by one.
+    {"empty_line",
+     numbered_lines(0, 3) + "\n1 1 1 1 2 3 4 5 6 7 8 9 10\n",
+     false,
+     false,
+     {{CheckKind::short_line, 3, 1}, {CheckKind::missing_fields, 3, 1}}},
+    {"values_beyond_binary32_told_as_one",
+     numbered_lines(0, 4) + "  4 4 4 1e39 2 3 4 5 6 7 8 9 10\n  5 5 5 1 2 3 4 5 6 7 8 9 -1e-50\n",
+     false,
+     true,
+     {{CheckKind::out_of_range, 4, 1}, {CheckKind::out_of_range, 5, 1}}},
+    // The grid check tells of a line twice on the line after it.
+    {"line_twice", grid_lines(0, 41) + grid_lines(40, 20), true, false, {{CheckKind::grid_index, 41, 1}}},
+    {"last_line_twice", grid_lines(0, 60) + grid_lines(59, 1), true, false, {{CheckKind::grid_index, 60, 1}}},
+    {"lines_never_read", numbered_lines(0, RECORD_COUNT + 2), false, false, {}},
+    {"bytes_after_a_control_z", numbered_lines(0, 3) + "\x1a" + numbered_line(3), false, false, {}},
+};
+
+class WarnedRecordsTest : public testing::TestWithParam<WarnedRecordsCase> {};
+
+TEST_P(WarnedRecordsTest, AreTheRecordsTheConverterWritesFromTheLines) {
+  const WarnedRecordsCase& test_case = GetParam();
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", test_case.table);
+  std::vector<WarnedRecords> warned;
+  std::string values;
+  CheckOptions options{directory / "t.txt"};
+  options.grid_check = test_case.grid_check;
+  options.out_of_range_as_one = test_case.out_of_range_as_one;
+  options.warned_records = &warned;
+  options.converted_values = &values;
+  std::ostringstream report;
+  std::ostringstream errors;
+  check_table(options, report, errors);
+  // Record lines: those before a control-Z, an empty line giving none.
+  const std::string read = test_case.table.substr(0, test_case.table.find('\x1a'));
+  int lines = static_cast<int>(std::count(read.begin(), read.end(), '\n'));
+  for (std::size_t at = read.find("\n\n"); at != std::string::npos; at = read.find("\n\n", at + 1)) {
+    --lines;
+  }
+  std::vector<WarnedRecords> expected = test_case.expected;
+  if (lines < RECORD_COUNT) {
+    expected.push_back({CheckKind::short_table, lines, RECORD_COUNT - lines});
+  }
+  EXPECT_EQ(expected, warned) << report.str();
+
+  // The values are the converter's from the same table.
+  std::string conversion_errors;
+  ASSERT_EQ(0, convert_table(directory / "t.txt", directory / "t.dat", conversion_errors));
+  EXPECT_TRUE(garvo_test::same_bytes(garvo_test::read_file(directory / "t.dat"), values));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, WarnedRecordsTest, testing::ValuesIn(WARNED_RECORDS_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,8 +110,10 @@ const FixCase FIX_CASES[] = {
      "1.5 \xE2\x80\x93"
      "2 3 4 5 6 7 8 9 10\n",
      "  1 1 1 -1.5 -2 3 4 5 6 7 8 9 10\n", ""},
+    // numpy's, Fortran's and MATLAB's comments, with numbers in them.
     {"header_and_comment_lines_above_the_first_record",
-     "# made by numpy\na,b,c,d,e,f,g,h,i,j,k,l,m\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
+     "# made by numpy 1.26\n ! run 2 of 3\n\t% 10 20 30\na,b,c,d,e,f,g,h,i,j,k,l,m\n1 1 1 " + NUMBERS + "\n",
+     "  1 1 1 " + NUMBERS + "\n", ""},
     // A spreadsheet leaves a column's name empty where nobody typed one.
     {"header_with_an_empty_cell", "i,j,k,,T\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
     {"header_or_comment_between_records_is_an_error", "1 1 1 " + NUMBERS + "\nvalues\n# part 2\n1 1 2 " + NUMBERS + "\n", "",
@@ -141,6 +143,8 @@ const FixCase FIX_CASES[] = {
      "1) [ambiguous]\n"},
     {"a_line_of_too_many_fields", "1 1 1 " + NUMBERS + "\n1 1 2 " + NUMBERS + " 11\n1 1 3 " + NUMBERS + "\n", "",
      "t:2:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
+    {"error_on_its_own_line_of_a_cr_lf_table", "1 1 1 " + NUMBERS + "\r\n1 1 2 x 2 3 4 5 6 7 8 9 10\r\n", "",
+     "t:2:7: error: field 4 \"x\" is not a number [not-a-number]\n"},
     {"no_number", "1 1 1 1 x nan 1.5abc 5 6 7 8 9 10\n", "",
      "t:1:9: error: field 5 \"x\" is not a number [not-a-number]\n"
      "t:1:11: error: field 6 \"nan\" is not a number (NaN): a missing value, which the value file cannot "
@@ -170,20 +174,30 @@ INSTANTIATE_TEST_SUITE_P(Tables, FixTable, testing::ValuesIn(FIX_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The summary says what was read as a person means it, by kind and count.
+struct ChangesCase {
+  std::string table;
+  std::string changes;
+};
+
+const ChangesCase CHANGES_CASES[] = {
+    {"\xEF\xBB\xBF# comment\n\"1\",1,1,\xE2\x88\x92"
+     "1,2,3,4,5,6,7,8,9,1.5D+00\n1,\xC2\xA0"
+     "1,2,1,2,3,4,5,6,7,8,9,10\n",
+     "1 byte-order mark removed, 1 header or comment line dropped, 1 quoted field unquoted, 1 space outside "
+     "ASCII made a space, 1 minus sign or dash outside ASCII made '-', 1 D exponent written as E, every "
+     "digit kept"},
+    {"1 1 1 " + NUMBERS + "\n", ""},
+    // Each comma of a record line is counted; a header's comma is dropped with it.
+    {"Zeit, s;Druck, bar\n1;1;1;1,5;2,25;3;4;5;6;7;8;9;10\n1;1;2;1;2;3;4;5;6;7;8;9;1,5\n",
+     "1 header or comment line dropped, 3 decimal commas read as points"},
+};
+
 TEST(FixTable, SaysWhatItChanged) {
-  const FixedTable fixed = fix_table_text(
-      "\xEF\xBB\xBF# comment\n\"1\",1,1,\xE2\x88\x92"
-      "1,2,3,4,5,6,7,8,9,1.5D+00\n1,\xC2\xA0"
-      "1,2,1,2,3,4,5,6,7,8,9,10\n",
-      "t", 0);
-  EXPECT_EQ("", fixed.errors);
-  EXPECT_EQ(
-      "1 byte-order mark removed, 1 header or comment line dropped, 1 quoted field unquoted, 1 space outside "
-      "ASCII made a space, 1 minus sign or dash outside ASCII made '-', 1 D exponent written as E, every "
-      "digit "
-      "kept",
-      changes_made(fixed));
-  EXPECT_EQ("", changes_made(fix_table_text("1 1 1 " + NUMBERS + "\n", "t", 0)));
+  for (const ChangesCase& changes_case : CHANGES_CASES) {
+    const FixedTable fixed = fix_table_text(changes_case.table, "t", 0);
+    EXPECT_EQ("", fixed.errors) << changes_case.table;
+    EXPECT_EQ(changes_case.changes, changes_made(fixed)) << changes_case.table;
+  }
 }
 
 // Past the limit errors are counted as warnings are; a text is shown with its
@@ -317,24 +331,55 @@ TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainCh
 
 // Numbers the converter reads whole, but too many characters together for
 // one read: the longest are given as their shortest text until the line fits,
-// as the first line of a table, where it has the least room.
-TEST(FixLongLine, IsShortenedUntilOneReadTakesItWhole) {
-  std::string table;
-  std::vector<float> values;
-  for (int field = 0; field < LEADING_FIELD_COUNT + VALUE_FIELD_COUNT; ++field) {
-    const std::string number = "0." + std::string(97, static_cast<char>('1' + field % 9));
-    table += (field == 0 ? "" : " ") + number;
-    values.push_back(*read_as_written(number));
+// as the first line of a table, where it has the least room. Each line is
+// followed by one more, which a cut would shift.
+struct LongLineCase {
+  std::vector<std::size_t> lengths;  // of the 13 numbers
+  int rewritten;
+};
+
+std::vector<LongLineCase> long_line_cases() {
+  constexpr std::size_t LONGEST_READ_WHOLE = LINE_BUFFER_SIZE - 2;  // characters before the line feed
+  std::vector<LongLineCase> cases = {{std::vector<std::size_t>(13, 99), 4}};
+  // Twelve numbers of 78 characters and one to make the fixed line, its two
+  // leading spaces and twelve separators included, as long as `length`.
+  for (std::size_t length = LONGEST_READ_WHOLE - 3; length <= LONGEST_READ_WHOLE + 3; ++length) {
+    std::vector<std::size_t> lengths(12, 78);
+    lengths.push_back(length - 2 - 12 - 12 * 78);
+    cases.push_back({lengths, length > LONGEST_READ_WHOLE ? 1 : 0});
   }
-  const FixedTable fixed = fix_table_text(table + "\n", "t", 0);
-  ASSERT_EQ("", fixed.errors);
-  EXPECT_LE(fixed.text.size() - 1, LINE_BUFFER_SIZE - 2);  // characters before the line feed
-  EXPECT_EQ(4, fixed.numbers_rewritten);
-  const std::string output = converted(fixed.text);
-  ASSERT_EQ(VALUE_FILE_SIZE, output.size());
-  for (int value = 0; value < VALUE_FIELD_COUNT; ++value) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(values[LEADING_FIELD_COUNT + value]),
-              std::bit_cast<std::uint32_t>(read_value(output.data() + value * VALUE_SIZE)));
+  return cases;
+}
+
+TEST(FixLongLine, IsShortenedUntilOneReadTakesItWhole) {
+  for (const LongLineCase& long_line : long_line_cases()) {
+    std::string table;
+    std::vector<float> values;
+    for (std::size_t field = 0; field < long_line.lengths.size(); ++field) {
+      const std::string number =
+          "0." + std::string(long_line.lengths[field] - 2, static_cast<char>('1' + field % 9));
+      table += (field == 0 ? "" : " ") + number;
+      values.push_back(*read_as_written(number));
+    }
+    const std::string next_line = "1 1 2 " + NUMBERS + "\n";
+    const FixedTable fixed = fix_table_text(table + "\n" + next_line, "t", 0);
+    SCOPED_TRACE(std::to_string(fixed.text.find('\n')) + " characters before the first line feed");
+    ASSERT_EQ("", fixed.errors);
+    EXPECT_EQ(long_line.rewritten, fixed.numbers_rewritten);
+    EXPECT_TRUE(fixed.text.ends_with("\n  " + next_line));
+    const std::string output = converted(fixed.text);
+    ASSERT_EQ(VALUE_FILE_SIZE, output.size());
+    for (int value = 0; value < VALUE_FIELD_COUNT; ++value) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(values[LEADING_FIELD_COUNT + value]),
+                std::bit_cast<std::uint32_t>(read_value(output.data() + value * VALUE_SIZE)));
+    }
+    // The converter may read a line cut just before its line feed to the
+    // same values; the check after the fix tells the cut all the same.
+    TemporaryDirectory directory;
+    write_file(directory / "t.txt", fixed.text);
+    std::ostringstream report;
+    check_table({directory / "t.txt", 0, false}, report, report);
+    EXPECT_EQ(std::string::npos, report.str().find("[long-line]")) << report.str();
   }
 }
 
@@ -354,6 +399,7 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
   }
   TemporaryDirectory directory;
   write_file(directory / "t.txt", spreadsheet);
+  write_file(directory / "t.txt~", "an earlier backup");  // replaced
 #ifndef _WIN32
   ASSERT_EQ(0, ::chmod((directory / "t.txt").c_str(), 0640));
 #endif
@@ -365,7 +411,7 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
   EXPECT_EQ(0, run_check(3, argv, report, errors)) << report.str() << errors.str();
   EXPECT_EQ(spaced, read_file(directory / "t.txt"));
   EXPECT_NE(std::string::npos,
-            report.str().find("33792 record lines read, 0 records repeated at the end, 0 lines "
+            report.str().find("33,792 record lines read, 0 records repeated at the end, 0 lines "
                               "not read; 0 warnings"))
       << report.str();
   // The table as it was stays beside it.
@@ -402,7 +448,8 @@ TEST(FixTableFile, TableWithErrorsIsLeftAsItWas) {
   write_file(directory / "t.txt", table);
   std::ostringstream report;
   std::ostringstream errors;
-  EXPECT_EQ(2, fix_table({directory / "t.txt"}, report, errors));
+  std::string fixed;
+  EXPECT_EQ(2, fix_table({directory / "t.txt"}, report, errors, fixed));
   EXPECT_EQ(table, read_file(directory / "t.txt"));
   EXPECT_NE(std::string::npos, report.str().find("1 error: the table is not fixed, and left as it was"));
   EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());

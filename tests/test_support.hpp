@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define GARVO_SANITIZED 1
@@ -139,6 +140,14 @@ inline std::string numbered_line(int k, const std::string& line_end = "\n") {
     line.append(field == 0 ? "" : " ").append(std::to_string(number));
   }
   return line.append(line_end);
+}
+
+// A line whose index fields name record `record`'s grid point, as the
+// example's do, followed by `values`.
+inline std::string grid_line(int record, const std::string& values = "1 2 3 4 5 6 7 8 9 10") {
+  const GridPoint point = grid_point(record);
+  return "  " + std::to_string(point.a) + " " + std::to_string(point.b) + " " + std::to_string(point.c) +
+         " " + values + "\n";
 }
 
 inline std::string numbered_lines(int first, int count, const std::string& line_end = "\n") {

@@ -94,6 +94,27 @@ TEST(DumpValues, ConvertingTheDumpGivesBackTheSameBytes) {
   }
 }
 
+// Ten are reported one by one; the rest are counted, in words.
+TEST(DumpValues, NotANumberPastTheTenthIsCounted) {
+  const struct {
+    std::size_t count;
+    std::string note;
+  } cases[] = {
+      {10, ""},
+      {11, ": 1 more value is not a number\n"},
+      {RECORD_COUNT * VALUE_FIELD_COUNT, ": 337,910 more values are not numbers\n"},
+  };
+  for (const auto& test_case : cases) {
+    std::vector<std::uint32_t> patterns(test_case.count, 0x7FC00000U);
+    const DumpResult result = dump(value_file_of(starting_with(patterns)));
+    EXPECT_EQ(1, result.status);
+    const std::size_t last_line = result.errors.rfind('\n', result.errors.size() - 2);
+    EXPECT_EQ(test_case.note.empty(), result.errors.substr(last_line).ends_with("no table can hold it\n"))
+        << result.errors;
+    EXPECT_TRUE(result.errors.ends_with(test_case.note)) << result.errors;
+  }
+}
+
 TEST(DumpValues, NotANumberIsWrittenAsNanAndReported) {
   const DumpResult result =
       dump(value_file_of(starting_with({0, 0x7FC00000U, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFFFFU})));
@@ -110,20 +131,21 @@ TEST(DumpValues, WhatIsNotAValueFileIsAnError) {
     std::string bytes;
     std::string reason;
   } cases[] = {
-      {"", "not a value file: less than 1351680 bytes"},
-      {std::string(VALUE_FILE_SIZE - 1, '\0'), "not a value file: less than 1351680 bytes"},
-      {std::string(VALUE_FILE_SIZE + 1, '\0'), "not a value file: more than 1351680 bytes"},
+      {"", "not a value file: 0 bytes, not 1,351,680"},
+      {std::string(1, '\0'), "not a value file: 1 byte, not 1,351,680"},
+      {std::string(VALUE_FILE_SIZE - 1, '\0'), "not a value file: 1,351,679 bytes, not 1,351,680"},
+      {std::string(VALUE_FILE_SIZE + 1, '\0'), "not a value file: more than 1,351,680 bytes"},
   };
   for (const auto& test_case : cases) {
     const DumpResult result = dump(test_case.bytes);
-    EXPECT_EQ(2, result.status);
+    EXPECT_EQ(1, result.status);
     EXPECT_EQ("", result.table);
     EXPECT_TRUE(result.errors.ends_with(": " + test_case.reason + "\n")) << result.errors;
   }
   TemporaryDirectory directory;
   std::ostringstream table;
   std::ostringstream errors;
-  EXPECT_EQ(2, dump_values(directory / "missing.dat", table, errors));
+  EXPECT_EQ(1, dump_values(directory / "missing.dat", table, errors));
   EXPECT_EQ("garvo-dump: " + (directory / "missing.dat").string() + ": No such file or directory\n",
             errors.str());
 }
@@ -135,10 +157,12 @@ TEST(DumpCommandLine, HelpVersionAndMistakes) {
     std::string out_starts;
     std::string errors_starts;
   } cases[] = {
-      {{"--help"}, 0, "Usage: garvo-dump [VALUES]\n", ""},
+      {{"--help"}, 0, "Usage: garvo-dump [OPTION]... [VALUES]\n", ""},
       {{"--version"}, 0, "garvo-dump ", ""},
       {{"-x"}, 2, "", "garvo-dump: unrecognized option '-x'\n"},
-      {{"a.dat", "b.dat"}, 2, "", "garvo-dump: only one value file at a time\n"},
+      {{"a.dat", "b.dat"}, 2, "", "garvo-dump: extra operand 'b.dat'\n"},
+      {{"--npy", "", "a.dat"}, 2, "", "garvo-dump: --npy needs a file name\n"},
+      {{"--picturex", "a.dat"}, 2, "", "garvo-dump: unrecognized option '--picturex'\n"},
   };
   for (const auto& test_case : cases) {
     std::vector<const char*> argv = {"garvo-dump"};

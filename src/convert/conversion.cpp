@@ -1,5 +1,6 @@
 #include "convert/conversion.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 
@@ -12,7 +13,14 @@ namespace {
 
 int report_failure(std::string& errors, const std::string& name, std::string_view reason) {
   errors.append(PROGRAM_NAME).append(": ").append(name).append(": ").append(reason).append("\n");
-  return 1;
+  return CONVERT_PROGRAM.failure_status;
+}
+
+// Standard output is no file of the person's: its failure is told as every
+// program tells a failed write there.
+int report_write_error(std::string& errors, std::error_code reason) {
+  errors.append(write_error_message(CONVERT_PROGRAM, reason)).append("\n");
+  return CONVERT_PROGRAM.failure_status;
 }
 
 // Text after a number that holds more than white space: a part of the
@@ -35,57 +43,213 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
   findings.lines_with_text_after_a_number += with_text_after ? 1 : 0;
 }
 
-// The records kept in memory rather than written to a value file.
-void write_record(std::vector<ValueRecord>& records, const ValueRecord& values) { records.push_back(values); }
+// Where the records leave the grid points their lines name. The grid check
+// is given only the lines that could change what it knows: a line of the
+// usual form whose index fields hold the patterns of the grid point
+// expected of it is not one. The scanner delimits such fields by those
+// patterns, in place of counting their digits, so they cost nothing more.
+class GridWatch {
+ public:
+  // What the next line's index fields are expected to hold: patterns that
+  // no field holds, while no line is in step.
+  const IndexFieldPatterns& expected() const { return expected_; }
+  // A line of the usual form, `length` characters at the start of
+  // `readable`, ending with its line feed.
+  void usual_line(std::string_view readable, std::size_t length, bool as_expected) {
+    if (as_expected) {
+      advance_expected();
+    } else if (watching_) {
+      usual_line_off_the_count(std::string_view(readable.data(), length));
+    }
+    ++read_;
+  }
+  void line_read(std::string_view stored, const RecordLineReport& report) {
+    if (watching_) {
+      tell(named_record(report),
+           std::all_of(stored.begin(), stored.end(), [](char c) { return is_white_space(c); }));
+    }
+    ++read_;
+    lines_more_than_reads_ -= stored.back() == '\n' ? 0 : 1;
+  }
+  // Once the input has ended, every later read finds its end too.
+  void empty_read() { ++read_; }
+  // An empty or one-character line gives its line feed to the characters
+  // dropped.
+  void characters_dropped(std::string_view dropped) {
+    if (dropped == "  ") {  // as the lines of most tables begin
+      return;
+    }
+    lines_more_than_reads_ += std::count(dropped.begin(), dropped.end(), '\n');
+  }
+  void finish(TableFindings& findings) {
+    for (const GridFinding& finding : grid_.end()) {
+      note(finding);
+    }
+    findings.grid_departure = departure_;
+    findings.grid_offset = grid_.offset();
+  }
 
-// The converter's part of the counted line reads: every record line gives
-// ten values; a read that stores nothing leaves the buffer, and so the
-// record scanned from it, as it was. A line of the usual form, taken whole,
-// has ten numbers and nothing after them by its form: only lines read the
-// general way are looked at for findings, and the usual way costs nothing
-// more.
-template <class Output>
+ private:
+  static bool shifts_records(const GridFinding& finding) {
+    return finding.departure != GridDeparture::swapped && finding.departure != GridDeparture::typo;
+  }
+  // A line that names no grid point at all is not told: it keeps its
+  // record, and its index fields may only read otherwise than written
+  // (numpy's "1.000000000000000000e+00" read from its third character).
+  void note(const GridFinding& finding) {
+    if (finding.departure == GridDeparture::no_grid_point) {
+      return;
+    }
+    if (!departure_ || (!shifts_records(*departure_) && shifts_records(finding))) {
+      departure_ = finding;
+    }
+  }
+  void expect(std::optional<int> record) {
+    in_step_ = record && *record >= 0 && *record < RECORD_COUNT;
+    if (!in_step_) {
+      expected_ = {&NO_FIELD_PATTERN, &NO_FIELD_PATTERN, &NO_FIELD_PATTERN};
+      return;
+    }
+    const GridPoint point = grid_point(*record);
+    expected_ = {&INDEX_PATTERNS[static_cast<std::size_t>(point.a)],
+                 &INDEX_PATTERNS[static_cast<std::size_t>(point.b)],
+                 &INDEX_PATTERNS[static_cast<std::size_t>(point.c)]};
+  }
+  int expected_record() const {
+    const auto index = [this](std::size_t field) {
+      return static_cast<int>(expected_[field] - INDEX_PATTERNS.data()) - 1;
+    };
+    return (index(0) * MIDDLE_COUNT + index(1)) * INNER_COUNT + index(2);
+  }
+  void advance_expected() {
+    if (++expected_[2] == INDEX_PATTERNS.data() + INNER_COUNT + 1) {
+      expect(expected_record());  // one past the last index: the next record
+    }
+  }
+  // Index fields whose text is not the expected point's: the scanner's
+  // rules decide what they name (with leading zeros, still that point).
+  void usual_line_off_the_count(std::string_view line) {
+    RecordLineReport report;
+    scan_record_line(line, report);
+    tell(named_record(report), false);
+  }
+  void tell(std::optional<int> named, bool blank) {
+    if (in_step_ && named == expected_record()) {
+      advance_expected();
+      return;
+    }
+    for (const GridFinding& finding :
+         grid_.line(read_, named, {read_ + 1 + lines_more_than_reads_, 1}, blank)) {
+      note(finding);
+    }
+    watching_ = grid_.wants_line(read_ + 1);
+    expect(grid_.record_in_step(read_ + 1));
+  }
+
+  GridCheck grid_;
+  bool watching_ = true;  // whether any later line can change what the grid check knows
+  // Whether the grid check needs the next line only where it names another
+  // point than the expected one, whose indices' patterns these are.
+  bool in_step_ = false;
+  IndexFieldPatterns expected_{&NO_FIELD_PATTERN, &NO_FIELD_PATTERN, &NO_FIELD_PATTERN};
+  int read_ = 0;
+  // The line of the table the next read starts in, less the reads before
+  // it: each read takes one line end, unless it ends without one, and
+  // the characters dropped take those of empty and one-character lines.
+  long lines_more_than_reads_ = 0;
+  std::optional<GridFinding> departure_;
+};
+
+// The converter's part of the counted line reads: each read's values go to
+// the value file, and its index fields to the grid watch.
 struct RecordWriter {
-  Output& output;
-  TableFindings& findings;
-  ValueRecord values{};
+  ValueFile& output;
+  RecordValues reader;
+  GridWatch grid{};
 
   std::size_t take_whole_line(std::string_view readable) {
-    const std::size_t length = scan_usual_record_line(readable, values);
+    bool as_expected = false;
+    const std::size_t length = reader.take_whole_line(readable, grid.expected(), as_expected);
     if (length != 0) {
-      write_record(output, values);
+      write_record(output, reader.values);
+      grid.usual_line(readable, length, as_expected);
     }
     return length;
   }
   void line_read(std::string_view stored) {
+    reader.line_read(stored);
     if (stored.empty()) {
-      ++findings.empty_reads;
+      grid.empty_read();
     } else {
-      const std::string_view line = record_line(stored);
-      RecordLineReport report;
-      values = scan_record_line(line, report);
-      note_value_fields(line, report, findings);
+      grid.line_read(stored, reader.report);
     }
-    write_record(output, values);
+    write_record(output, reader.values);
+  }
+  void characters_dropped(std::string_view dropped) { grid.characters_dropped(dropped); }
+};
+
+// The same reads with the records kept in memory, in place of a value file.
+struct RecordCollector {
+  std::vector<ValueRecord>& records;
+  RecordValues reader;
+
+  std::size_t take_whole_line(std::string_view readable) {
+    const std::size_t length = reader.take_whole_line(readable);
+    if (length != 0) {
+      records.push_back(reader.values);
+    }
+    return length;
+  }
+  void line_read(std::string_view stored) {
+    reader.line_read(stored);
+    records.push_back(reader.values);
   }
   void characters_dropped(std::string_view) {}
 };
 
-// The operand as a shell reads it back: quoted where it holds anything
-// but the characters of plain names.
-std::string as_shell_word(const std::string& operand) {
-  if (operand.find_first_not_of(
-          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/:\\-+=,@") == std::string::npos) {
-    return operand;
+
+// A grid finding in the converter's words: what it did to the records.
+std::string departure_message(const GridFinding& finding) {
+  const std::string line = "line " + std::to_string(finding.at.line);
+  const std::string shifted_from_here = "from " + line + " on, every record is shifted: ";
+  switch (finding.departure) {
+    case GridDeparture::missing:
+      return (finding.missing == 1 ? std::string("a record line is")
+                                   : grouped(finding.missing) + " record lines are") +
+             " missing before " + line + ": every record from there on is shifted";
+    case GridDeparture::repeated:
+      return shifted_from_here + line + " repeats record " + grid_indices(*finding.named);
+    case GridDeparture::extra_line:
+      return shifted_from_here + line + " is an extra " + (finding.blank ? "blank " : "") + "line";
+    case GridDeparture::blank_first_line:
+      return "from line 1 on, every record is shifted: line 1 is an extra blank line";
+    case GridDeparture::other_order:
+      return "the index fields run the first index fastest (1 1 1, then 2 1 1), but the records run the last "
+             "one fastest (1 1 1, then 1 1 2): from " +
+             line + " on, the records hold other grid points' values";
+    case GridDeparture::swapped:
+      return line + " and the next line are swapped: records " + grid_indices(finding.record) + " and " +
+             grid_indices(finding.record + 1) + " hold each other's values";
+    case GridDeparture::typo:
+      return line + " is record " + grid_indices(finding.record) + ", but its index fields name " +
+             grid_indices(*finding.named) + ": a typo, since the lines around it are in step";
+    case GridDeparture::no_grid_point:
+      break;  // not told (GridWatch::note)
   }
-  std::string quoted = "'";
-  for (const char c : operand) {
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return quoted + "'";
+  return {};
 }
 
 }  // namespace
+
+void RecordValues::line_read(std::string_view stored) {
+  if (stored.empty()) {
+    ++findings.empty_reads;
+    return;
+  }
+  const std::string_view line = record_line(stored);
+  values = scan_record_line(line, report);
+  note_value_fields(line, report, findings);
+}
 
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings) {
@@ -102,11 +266,11 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     close_table(input);
     return report_failure(errors, operand_name(output_path), output.error.message());
   }
-  const std::string output_name = to_standard_output ? "<stdout>" : operand_name(output_path);
 
   TableFindings found;
-  RecordWriter<ValueFile> writer{output, found};
+  RecordWriter writer{output, {found}};
   const bool has_text = read_record_lines(input, writer);
+  writer.grid.finish(found);
   int status = 0;
   if (input.error) {
     abandon_value_file(output);
@@ -115,7 +279,8 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
     abandon_value_file(output);
     status = report_failure(errors, operand_name(input_path), "no data to convert");
   } else if (!commit_value_file(output)) {
-    status = report_failure(errors, output_name, output.error.message());
+    status = to_standard_output ? report_write_error(errors, output.error)
+                                : report_failure(errors, operand_name(output_path), output.error.message());
   } else if (findings != nullptr) {
     *findings = found;
   }
@@ -125,38 +290,52 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
 
 std::vector<ValueRecord> converted_records(std::string_view table) {
   TableInput input;
-  input.from_memory = true;
-  input.bytes = table;
+  input.in_memory = true;
+  input.unread_bytes = table;
   std::vector<ValueRecord> records;
   records.reserve(RECORD_COUNT);
   TableFindings found;
-  RecordWriter<std::vector<ValueRecord>> writer{records, found};
-  if (!read_record_lines(input, writer)) {
+  RecordCollector collector{records, {found}};
+  if (!read_record_lines(input, collector)) {
     records.clear();
   }
   return records;
 }
 
-std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand) {
-  const std::string table = operand_name(operand_path(table_operand));  // "-" is "<stdin>"
-  const std::string start = std::string(PROGRAM_NAME) + ": " + table + ": warning: ";
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand,
+                                          bool colour) {
   const std::string end = " (garvo-check " + as_shell_word(table_operand) + " shows where)";
-  std::vector<std::string> warnings;
+  std::vector<std::string> messages;
   if (findings.lines_without_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_without_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_without_a_number, "record line has", "record lines have") +
         " a value field that gives no number: its value repeats the line's last number, or is 1" + end);
   }
   if (findings.lines_with_text_after_a_number > 0) {
-    warnings.push_back(
-        start + counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
+    messages.push_back(
+        counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
-  if (findings.empty_reads > 0) {
-    warnings.push_back(start + "the table ends after " +
+  if (findings.grid_departure) {
+    messages.push_back(departure_message(*findings.grid_departure) + end);
+  }
+  // Lines missing mid-table make it end early by as many records: the
+  // table's last line then names the last grid point.
+  const bool ends_early_by_lines_missing = findings.grid_departure &&
+                                           findings.grid_departure->departure == GridDeparture::missing &&
+                                           findings.grid_offset == findings.empty_reads;
+  if (findings.empty_reads > 0 && !ends_early_by_lines_missing) {
+    messages.push_back("the table ends after " +
                        counted(RECORD_COUNT - findings.empty_reads, "record line", "record lines") +
                        ": the remaining " +
                        counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
+  }
+  // "-" is "<stdin>"
+  const std::string location = std::string(PROGRAM_NAME) + ": " + operand_name(operand_path(table_operand));
+  std::vector<std::string> warnings;
+  for (const std::string& message : messages) {
+    warnings.push_back(diagnostic_line(location, Severity::warning, message, "", colour));
+    warnings.back().pop_back();  // the line feed: the host ends the line its own way
   }
   return warnings;
 }
@@ -164,7 +343,7 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
 // The converter reports through the host's file interface alone: the
 // standard streams and their locales would double its memory.
 int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                   const std::string& table_operand) {
+                   const std::string& table_operand, bool colour) {
   std::string errors;
   TableFindings findings;
   const int status = convert_table(input_path, output_path, errors, &findings);
@@ -172,10 +351,10 @@ int run_conversion(const std::filesystem::path& input_path, const std::filesyste
     errors.pop_back();  // the line feed: the host ends the line its own way
     host::write_error_line(errors);
   }
-  for (const std::string& warning : finding_warnings(findings, table_operand)) {
+  for (const std::string& warning : finding_warnings(findings, table_operand, colour)) {
     host::write_error_line(warning);
   }
   return status;
 }
 
-int run_conversion() { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH); }
+int run_conversion(bool colour) { return run_conversion(INPUT_PATH, OUTPUT_PATH, INPUT_PATH, colour); }

@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "table/grid_check.hpp"
+#include "programs/command_line.hpp"
 
 // Both files live at the root of drive C. Hosts without drive letters use the
 // directory the program is started in instead.
@@ -22,6 +25,7 @@ inline constexpr const char* OUTPUT_PATH = "garvo_data.dat";
 #endif
 
 inline constexpr const char* PROGRAM_NAME = "garvo-convert";
+inline constexpr Program CONVERT_PROGRAM{PROGRAM_NAME, "[TABLE [VALUES]]", CONVERTER_FAILURE};
 
 // What a completed run did to values the table holds: each is worth a
 // warning, since the value file does not hold what the table says.
@@ -32,12 +36,38 @@ struct TableFindings {
   int empty_reads = 0;
   int lines_without_a_number = 0;          // record lines with a value field that gave no number
   int lines_with_text_after_a_number = 0;  // ... with a value field whose text goes on after its number
+  // Where record lines name other grid points than their records, where
+  // the first names 1 1 1: the first place that shifts the records after
+  // it, or else the first such line.
+  std::optional<GridFinding> grid_departure;
+  int grid_offset = 0;  // the record the last line in step named, less the record it was
+};
+
+// The values the run writes for each of its counted reads: every record
+// line gives ten values; a read that stores nothing leaves the buffer, and
+// so the record scanned from it, as it was. A line of the usual form, taken
+// whole, has ten numbers and nothing after them by its form: only lines read
+// the general way are looked at for findings, and the usual way costs
+// nothing more.
+struct RecordValues {
+  TableFindings& findings;
+  ValueRecord values{};
+  RecordLineReport report{};  // of the last line read the general way
+
+  std::size_t take_whole_line(std::string_view readable) { return scan_usual_record_line(readable, values); }
+  // The same, with the index fields expected of the line: `as_expected`
+  // tells whether they hold just those.
+  std::size_t take_whole_line(std::string_view readable, const IndexFieldPatterns& expected, bool& as_expected) {
+    return scan_usual_record_line(readable, values, expected, as_expected);
+  }
+  void line_read(std::string_view stored);
 };
 
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run
-// did to the table's values, on standard error. Returns the process exit
-// status: 0 after a completed run, 1 after a failure.
-int run_conversion();
+// did to the table's values, on standard error, the warnings in colour
+// where asked. Returns the process exit status: 0 after a completed run, 1
+// after a failure.
+int run_conversion(bool colour = false);
 
 // The same run between any two paths, "-" standing for standard input or
 // standard output; a failure's line is appended to `errors`, and a
@@ -49,12 +79,13 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
 // RECORD_COUNT reads; none when the table holds no character.
 std::vector<ValueRecord> converted_records(std::string_view table);
 
-// One line for each finding, "PROGRAM: TABLE: warning: ...", each naming
-// garvo-check as the way to see where; `table_operand` is the table as the
-// user named it.
-std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand);
+// One line for each finding, "PROGRAM: TABLE: warning: ...", without a line
+// feed, each naming garvo-check as the way to see where, in colour where
+// asked; `table_operand` is the table as the user named it.
+std::vector<std::string> finding_warnings(const TableFindings& findings, const std::string& table_operand,
+                                          bool colour = false);
 
 // Converts between the two paths and reports on standard error: a failure,
 // or the findings of a completed run. Returns the exit status.
 int run_conversion(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
-                   const std::string& table_operand);
+                   const std::string& table_operand, bool colour = false);

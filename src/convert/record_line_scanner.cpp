@@ -178,16 +178,26 @@ bool take_common_number(const char*& at, const char* end, float& value) {
 // looked at once, and as it is classed no zero byte or earlier line feed can
 // pass, so the line's end is found by the walk itself. Where the text
 // departs from this form the line goes the general way.
-std::size_t take_usual_line(const char* const text, const char* const end, ValueRecord& values) {
+std::size_t take_usual_line(const char* const text, const char* const end, ValueRecord& values,
+                            const IndexFieldPatterns& expected, bool& as_expected) {
   const char* at = text;
+  bool fields_as_expected = true;
   for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
-    // One to seven digits, counted in one word: index fields change length
-    // every few lines.
     at = skip_spaces(at, end);
     if (end - at < 8) {
       return 0;
     }
-    const int digits = leading_digit_count(load_eight(at));
+    const std::uint64_t word = load_eight(at);
+    // A field that holds the index the caller expects is delimited by it.
+    const IndexFieldPattern& pattern = *expected[static_cast<std::size_t>(field)];
+    if ((word & pattern.mask) == pattern.text) {
+      at += pattern.length;
+      continue;
+    }
+    fields_as_expected = false;
+    // One to seven digits, counted in one word: index fields change length
+    // every few lines.
+    const int digits = leading_digit_count(word);
     if (digits == 0 || digits == 8 || at[digits] != FIELD_SEPARATOR) {
       return 0;
     }
@@ -207,6 +217,7 @@ std::size_t take_usual_line(const char* const text, const char* const end, Value
       return 0;
     }
   }
+  as_expected = fields_as_expected;
   return static_cast<std::size_t>(at + 1 - text);
 }
 
@@ -226,11 +237,15 @@ ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {
   return scan_fields<true>(line, &report);
 }
 
-std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values) {
+std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values,
+                                   const IndexFieldPatterns& expected, bool& as_expected) {
   ValueRecord taken;
-  const std::size_t length = take_usual_line(text.data(), text.data() + text.size(), taken);
+  bool taken_as_expected = false;
+  const std::size_t length =
+      take_usual_line(text.data(), text.data() + text.size(), taken, expected, taken_as_expected);
   if (length != 0) {
     values = taken;
+    as_expected = taken_as_expected;
   }
   return length;
 }

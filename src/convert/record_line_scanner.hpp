@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -24,13 +25,37 @@ inline bool is_white_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r')
 // no number repeats the last value given on this line, or INITIAL_VALUE.
 ValueRecord scan_record_line(std::string_view line);
 
+// Text that the caller expects an index field of a line of the usual form
+// to hold: `length` digits and the space after them, `text` in the bytes
+// that `mask` keeps of the field's first eight characters, the first in
+// the lowest byte. A field that holds it has exactly these digits.
+struct IndexFieldPattern {
+  std::uint64_t text = 0;
+  std::uint64_t mask = 0;
+  int length = 0;
+};
+using IndexFieldPatterns = std::array<const IndexFieldPattern*, LEADING_FIELD_COUNT>;
+
+// The pattern that no field holds.
+inline constexpr IndexFieldPattern NO_FIELD_PATTERN{1, 0, 0};
+
 // When `text` begins with a record line of the usual form (index fields of
 // digits, ten numbers, fields parted by spaces, the line feed straight after
 // the last number), stores its values, the same as scan_record_line gives,
-// and returns the line's length, line feed included. Returns 0, leaving
-// `values` as they were, for any other text, which must then be delimited
-// and scanned the general way.
-std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values);
+// and whether each index field holds its pattern in `expected`, and returns
+// the line's length, line feed included. A field that holds its pattern is
+// delimited by it, with no count of its digits. Returns 0, leaving both as
+// they were, for any other text, which must then be delimited and scanned
+// the general way.
+std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values,
+                                   const IndexFieldPatterns& expected, bool& as_expected);
+
+// The same, for a caller that expects no index fields.
+inline std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values) {
+  bool as_expected = false;
+  return scan_usual_record_line(text, values, {&NO_FIELD_PATTERN, &NO_FIELD_PATTERN, &NO_FIELD_PATTERN},
+                                as_expected);
+}
 
 // What one field step did, as offsets into the record line.
 struct FieldReport {

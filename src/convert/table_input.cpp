@@ -60,13 +60,7 @@ bool fill_block(TableInput& input) {
     // Whatever one read returns is taken at once: a pipe whose writer pauses
     // must not hold the run once it has what it needs.
     std::size_t got = 0;
-    if (input.from_memory) {
-      got = std::min(input.bytes.size(), input.block.size() - start);
-      std::memcpy(input.block.data() + start, input.bytes.data(), got);
-      input.bytes.remove_prefix(got);
-    } else {
-      input.error = host::read_some(input.file, input.block.data() + start, input.block.size() - start, got);
-    }
+    input.error = read_raw(input, input.block.data() + start, input.block.size() - start, got);
     input.next = 0;
     if (got == 0) {  // the end of the input, or a read that failed
       input.ended = true;
@@ -99,6 +93,16 @@ std::size_t read_line(TableInput& input, std::array<char, LINE_BUFFER_SIZE>& buf
     buffer[length] = '\0';
   }
   return length;
+}
+
+std::error_code read_raw(TableInput& input, char* buffer, std::size_t capacity, std::size_t& count) {
+  if (!input.in_memory) {
+    return host::read_some(input.file, buffer, capacity, count);
+  }
+  count = std::min(capacity, input.unread_bytes.size());
+  std::memcpy(buffer, input.unread_bytes.data(), count);
+  input.unread_bytes.remove_prefix(count);
+  return {};
 }
 
 void close_table(TableInput& input) { host::release(input.file); }

@@ -39,10 +39,6 @@ using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
 // The input as the text rules deliver it, one block at a time.
 struct TableInput {
   host::File file;
-  // With `from_memory`, the input is these bytes instead, read in the same
-  // blocks: the fixer proves a fixed table by the run's own reads.
-  bool from_memory = false;
-  std::string_view bytes;
   std::array<char, INPUT_BLOCK_SIZE> block;
   std::size_t next = 0;  // first character of the block not yet taken
   std::size_t end = 0;   // end of the characters delivered from the block
@@ -53,7 +49,16 @@ struct TableInput {
   bool ended_at_control_z = false;
   std::size_t raw_after_control_z = 0;  // bytes after it in the same block
   std::error_code error;
+  // A table already in memory, read in place of a file in the same blocks:
+  // a fixed table is proven by the run's own reads and checked before it is
+  // written anywhere.
+  bool in_memory = false;
+  std::string_view unread_bytes;
 };
+
+// The input's next raw bytes, at most `capacity`, from its file or from
+// memory; `count` is 0 only at the end of the input.
+std::error_code read_raw(TableInput& input, char* buffer, std::size_t capacity, std::size_t& count);
 
 // A table is opened by open_operand (a file, or standard input), as bytes:
 // the text rules are the only translation the input gets.
@@ -127,3 +132,20 @@ bool read_record_lines(TableInput& input, Reader& reader) {
   }
   return true;
 }
+
+// Two readers of the same counted reads, each told every read and every
+// drop, the first before the second. Neither takes lines where they lie.
+template <class First, class Second>
+struct ReadersSideBySide {
+  First& first;
+  Second& second;
+
+  void line_read(std::string_view stored) {
+    first.line_read(stored);
+    second.line_read(stored);
+  }
+  void characters_dropped(std::string_view dropped) {
+    first.characters_dropped(dropped);
+    second.characters_dropped(dropped);
+  }
+};

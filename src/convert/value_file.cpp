@@ -60,6 +60,7 @@ std::error_code reach_target(ValueFile& stream) {
     return changed_while_opening();
   }
   stream.earlier = reached;
+  stream.access = reached;
   return {};
 }
 
@@ -186,7 +187,7 @@ std::error_code copy_values(host::File from, host::File to, std::uint64_t size, 
 
 std::error_code make_durable(ValueFile& stream) {
   std::error_code error;
-  if (stream.earlier && (error = host::copy_access(stream.temporary, *stream.earlier))) {
+  if (stream.access && (error = host::copy_access(stream.temporary, *stream.access))) {
     return error;
   }
   return host::sync(stream.temporary);
@@ -265,6 +266,31 @@ bool open_value_file(ValueFile& stream, const std::filesystem::path& path) {
   }
   if (!error) {
     error = open_temporary(stream);
+  }
+  if (error) {
+    stream.error = error;
+    abandon_value_file(stream);
+    return false;
+  }
+  return true;
+}
+
+bool open_backup_file(ValueFile& stream, const std::filesystem::path& path,
+                      const std::filesystem::path& original) {
+  host::watch_interrupts();
+  stream.path = path;
+  stream.target = path;  // the name itself: nothing it names now is reached
+  host::FileIdentity access;
+  std::error_code error = host::identify(original, access);
+  if (!error) {
+    stream.access = access;
+    error = create_replacement(stream);
+  }
+  // A copy of a private file is private before it holds a byte of it; its
+  // access is given again once it is written (make_durable), since a write
+  // may clear a set-ID bit.
+  if (!error) {
+    error = host::copy_access(stream.temporary, access);
   }
   if (error) {
     stream.error = error;

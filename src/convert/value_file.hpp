@@ -31,6 +31,7 @@ struct ValueFile {
   std::filesystem::path path;                 // as the caller names it, for messages
   std::filesystem::path target;               // the file that receives the values, links resolved
   std::optional<host::FileIdentity> earlier;  // the file that was there
+  std::optional<host::FileIdentity> access;   // whose mode, owner and group the new file takes
   host::File target_file;                     // open only while the values are to be copied in place
   bool in_place = false;
   std::filesystem::path temporary_path;
@@ -45,6 +46,13 @@ struct ValueFile {
 // Reaches the value file at `path` (following a symbolic link as any program
 // that opens it would) and creates the temporary file for it.
 bool open_value_file(ValueFile& stream, const std::filesystem::path& path);
+
+// Creates a file to take the name `path` with the mode, owner and group of
+// the file at `original`, which it is to be a copy of. Whatever `path` names
+// now, a symbolic or a hard link included, is replaced as a name, never
+// followed or written through: GNU tools' backups behave alike.
+bool open_backup_file(ValueFile& stream, const std::filesystem::path& path,
+                      const std::filesystem::path& original);
 
 // Sends the values straight to `output` as they come, with nothing to
 // replace: for a pipe or standard output.
@@ -62,14 +70,9 @@ inline float read_value(const char* bytes) {
 // Hands the buffered values to the temporary file.
 void flush_value_buffer(ValueFile& stream);
 
-// Appends the four bytes of each value's bit pattern to the stream. Inline:
-// it runs for every record of the run. The buffer is handed on when a whole
-// record no longer fits, so that the record's bytes are stored in one go.
-inline void write_record(ValueFile& stream, const ValueRecord& record) {
-  if (stream.buffer.size() - stream.used < RECORD_SIZE) {
-    flush_value_buffer(stream);
-  }
-  char* bytes = stream.buffer.data() + stream.used;
+// Stores the four bytes of each value's bit pattern, least significant
+// first, at `bytes`: RECORD_SIZE bytes.
+inline void store_record(const ValueRecord& record, char* bytes) {
   for (const float value : record) {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     bytes[0] = static_cast<char>(bits);
@@ -78,6 +81,16 @@ inline void write_record(ValueFile& stream, const ValueRecord& record) {
     bytes[3] = static_cast<char>(bits >> 24);
     bytes += VALUE_SIZE;
   }
+}
+
+// Appends the record's bytes to the stream. Inline: it runs for every
+// record of the run. The buffer is handed on when a whole record no longer
+// fits, so that the record's bytes are stored in one go.
+inline void write_record(ValueFile& stream, const ValueRecord& record) {
+  if (stream.buffer.size() - stream.used < RECORD_SIZE) {
+    flush_value_buffer(stream);
+  }
+  store_record(record, stream.buffer.data() + stream.used);
   stream.used += RECORD_SIZE;
 }
 

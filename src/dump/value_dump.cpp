@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,6 +13,11 @@
 #include "convert/conversion.hpp"
 #include "host/host_file.hpp"
 #include "convert/value_file.hpp"
+#include "table/diagnostics.hpp"
+#include "dump/npy_file.hpp"
+#include "dump/output_file.hpp"
+#include "dump/png_image.hpp"
+#include "dump/value_picture.hpp"
 
 namespace {
 
@@ -22,11 +28,9 @@ constexpr std::string_view NEGATIVE_INFINITY_TEXT = "-1e39";
 constexpr std::string_view NOT_A_NUMBER_TEXT = "nan";
 constexpr int NOT_A_NUMBER_REPORTS = 10;
 
-constexpr const char* DUMP_USAGE = "Usage: garvo-dump [VALUES]\n";
-
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
-  return 2;
+  return DUMP_PROGRAM.failure_status;
 }
 
 }  // namespace
@@ -57,17 +61,57 @@ char* write_index(int index, char* at) {
 
 }  // namespace
 
-int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors) {
+namespace {
+
+// Reads the whole value file; returns 0, or reports why not and returns 2.
+int read_value_file(const std::filesystem::path& path, std::string& bytes, std::ostream& errors) {
   // One byte more than a value file is asked for, to tell a longer file.
-  std::string bytes;
   if (const auto error = read_operand(path, VALUE_FILE_SIZE + 1, bytes)) {
     return report_failure(errors, path, error.message());
   }
-  if (bytes.size() != VALUE_FILE_SIZE) {
+  if (bytes.size() > VALUE_FILE_SIZE) {
+    return report_failure(errors, path,
+                          "not a value file: more than " + counted(VALUE_FILE_SIZE, "byte", "bytes"));
+  }
+  if (bytes.size() < VALUE_FILE_SIZE) {
     return report_failure(
         errors, path,
-        "not a value file: " + std::string(bytes.size() > VALUE_FILE_SIZE ? "more" : "less") + " than " +
-            std::to_string(VALUE_FILE_SIZE) + " bytes");
+        "not a value file: " + counted(bytes.size(), "byte", "bytes") + ", not " + grouped(VALUE_FILE_SIZE));
+  }
+  return 0;
+}
+
+// The picture and the numpy file that the command line asks for, instead
+// of the table.
+int write_other_outputs(const std::filesystem::path& path, const std::optional<std::string>& picture,
+                        const std::optional<std::string>& npy, std::ostream& errors) {
+  std::string bytes;
+  if (const int status = read_value_file(path, bytes, errors)) {
+    return status;
+  }
+  int status = 0;
+  if (npy) {
+    status =
+        std::max(status, write_output_file(DUMP_PROGRAM, operand_path(*npy), npy_file(bytes), errors));
+  }
+  if (picture) {
+    const RgbImage image =
+        draw_values(bytes, operand_name(path) + ", " + grouped(bytes.size()) + " bytes", {});
+    bytes = std::string();  // the encoder's own copies take the room
+    const std::string png = encode_png(image);
+    status = std::max(
+        status, png.empty() ? report_failure(errors, path, "not enough memory for the picture")
+                            : write_output_file(DUMP_PROGRAM, operand_path(*picture), png, errors));
+  }
+  return status;
+}
+
+}  // namespace
+
+int dump_values(const std::filesystem::path& path, std::ostream& table, std::ostream& errors) {
+  std::string bytes;
+  if (const int status = read_value_file(path, bytes, errors)) {
+    return status;
   }
   long not_a_number = 0;
   // Ten values of at most 15 characters, the indices and the separators.
@@ -96,42 +140,67 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
     *at++ = '\n';
     table.write(line, at - line);
     if (const auto error = output_error(table)) {
-      return write_error(DUMP_PROGRAM_NAME, errors, error);
+      return write_error(DUMP_PROGRAM, errors, error);
     }
   }
   if (not_a_number > NOT_A_NUMBER_REPORTS) {
-    errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": " << not_a_number - NOT_A_NUMBER_REPORTS
-           << " more values are not numbers\n";
+    errors << DUMP_PROGRAM_NAME << ": " << operand_name(path) << ": "
+           << counted(not_a_number - NOT_A_NUMBER_REPORTS, "more value is not a number", "more values are not numbers")
+           << "\n";
   }
-  return finish_output(DUMP_PROGRAM_NAME, table, errors, not_a_number > 0 ? 1 : 0);
+  return finish_output(DUMP_PROGRAM, table, errors, not_a_number > 0 ? 1 : 0);
 }
 
 int run_dump(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
-  const CommandLine command_line = read_command_line(argc, argv, "", {}, "value file");
+  const CommandLine command_line = read_command_line(argc, argv, {"--picture", "--npy"}, {});
   if (!command_line.mistake.empty()) {
-    return usage_error(DUMP_PROGRAM_NAME, DUMP_USAGE, errors, command_line.mistake);
+    return usage_error(DUMP_PROGRAM, errors, command_line.mistake);
   }
   if (command_line.help) {
-    out << DUMP_USAGE << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
+    out << usage_line(DUMP_PROGRAM) << "Writes VALUES (default: the converter's output, " << OUTPUT_PATH
         << "; - for standard\n"
            "input) as a table in the converter's input layout, one line per record: the\n"
            "grid indices, then the ten values, each as the shortest decimal that reads\n"
            "back to the same bits (infinities as 1e39 and -1e39). garvo-convert turns the\n"
            "table into the same value file again.\n"
            "\n"
-           "  --help     show this help and exit\n"
-           "  --version  show the version and exit\n"
+           "With --picture or --npy, no table is written: --picture writes PNG, a picture\n"
+           "of the values (a panel for each value field, a tile for each a, rows b and\n"
+           "columns c; viridis colours from each panel's least to its greatest finite\n"
+           "value); --npy writes NPY, a numpy file of the grid, shape (32, 32, 33, 10).\n"
            "\n"
-           "Exit status: 0 when every value was written, 1 when a value is not a number\n"
-           "(written as nan, which no table can hold), 2 when VALUES cannot be read or\n"
-           "is not a value file of "
-        << VALUE_FILE_SIZE << " bytes, or the table cannot be written.\n";
-    return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
+           "  --picture PNG  write a picture of the values to PNG\n"
+           "  --npy NPY      write the values as a numpy .npy file to NPY\n"
+           "  --help         show this help and exit\n"
+           "  --version      show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every value was written (a picture or numpy file holds\n"
+           "NaN as it is); 1 when VALUES cannot be read or is not a value file of\n"
+        << grouped(VALUE_FILE_SIZE)
+        << " bytes, when a value is not a number (written to the table as nan, which\n"
+           "no table can hold), or when the table, picture or numpy file cannot be\n"
+           "written; 2 when the command line is wrong.\n";
+    return finish_output(DUMP_PROGRAM, out, errors, 0);
   }
   if (command_line.version) {
-    print_version(DUMP_PROGRAM_NAME, out);
-    return finish_output(DUMP_PROGRAM_NAME, out, errors, 0);
+    print_version(DUMP_PROGRAM, out);
+    return finish_output(DUMP_PROGRAM, out, errors, 0);
   }
-  return dump_values(
-      command_line.operands.empty() ? OUTPUT_PATH : operand_path(command_line.operands.front()), out, errors);
+  const std::filesystem::path values =
+      command_line.operands.empty() ? OUTPUT_PATH : operand_path(command_line.operands.front());
+  for (const auto& [option, file] : command_line.values) {
+    if (file.empty()) {
+      return usage_error(DUMP_PROGRAM, errors, std::string(option) + " needs a file name");
+    }
+  }
+  const auto given = [&](std::string_view option) {
+    const std::string* file = command_line.value_of(option);
+    return file ? std::optional<std::string>(*file) : std::nullopt;
+  };
+  const std::optional<std::string> picture = given("--picture");
+  const std::optional<std::string> npy = given("--npy");
+  if (picture || npy) {
+    return write_other_outputs(values, picture, npy, errors);
+  }
+  return dump_values(values, out, errors);
 }

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <iosfwd>
 
+#include "programs/command_line.hpp"
+
 inline constexpr const char* DUMP_PROGRAM_NAME = "garvo-dump";
+inline constexpr Program DUMP_PROGRAM{DUMP_PROGRAM_NAME, "[VALUES]", CONVERTER_FAILURE};
 
 // Writes the value file at `path` to `table`, one line per record. Returns
 // the exit status: 0 when every value was written, 1 when a value is not a

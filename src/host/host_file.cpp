@@ -10,6 +10,10 @@ CallRecorder call_recorder = nullptr;
 
 }  // namespace
 
+bool console_of_its_own(const ConsoleFacts& facts) {
+  return facts.processes == 1 && facts.input && facts.output && facts.error;
+}
+
 void set_fault_injector(FaultInjector injector) { fault_injector = injector; }
 void set_call_recorder(CallRecorder recorder) { call_recorder = recorder; }
 

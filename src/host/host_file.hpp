@@ -40,14 +40,42 @@ std::error_code open_for_reading(const std::filesystem::path& path, File& file);
 File standard_input();
 // The process's standard output, for writing; not the caller's to close.
 File standard_output();
+// The process's standard error, for writing; not the caller's to close.
+File standard_error();
 // Whether the file is a terminal (a console on Windows).
 bool is_terminal(File file);
+// Makes the file show colour codes as colour where it can: on Windows by
+// turning on a console's virtual-terminal mode. Returns whether it does: a
+// terminal other than a dumb one, a console that takes the mode.
+bool enable_colour(File file);
 // Writes text to standard output, each line feed ended as the host ends
 // lines of text.
 std::error_code write_text(std::string_view text);
 // The program's arguments after its name, in UTF-8: on Windows as the user
-// typed them, whatever the code page, so that any file name can be named.
-std::vector<std::string> arguments(int argc, const char* const* argv);
+// typed them or Explorer passed them, in UTF-16 whatever the code page, so
+// that any file name can be named. Returns the number (from 1) of the first
+// argument that no UTF-8 text can spell (on Windows, one that holds half of
+// a UTF-16 pair), or 0 when every one is whole.
+int arguments(int argc, const char* const* argv, std::vector<std::string>& utf8);
+// What tells a console of the program's own, as Explorer gives a program it
+// starts: the processes attached to the console, and which standard streams
+// are the console rather than redirected.
+struct ConsoleFacts {
+  unsigned processes = 0;
+  bool input = false;
+  bool output = false;
+  bool error = false;
+};
+// No other process (no shell) shares the console, and no stream is redirected.
+bool console_of_its_own(const ConsoleFacts& facts);
+// Whether the program has its console to itself. Decided at the first call,
+// which the program makes as it starts, before another process can attach;
+// that console is then set to show UTF-8, as the program writes. Never so on
+// POSIX hosts.
+bool has_console_of_its_own();
+// Asks on standard output for Enter, and waits until it comes or the input
+// ends.
+void wait_for_enter();
 // Writes one line of text to standard error, ended as the host ends lines
 // of text (a carriage return and a line feed on Windows). A failure to
 // report is not reported.
@@ -103,7 +131,8 @@ std::error_code remove(const std::filesystem::path& path);
 
 // From now on an interrupt (SIGINT, SIGTERM, SIGHUP; Ctrl-C and Ctrl-Break
 // on Windows) first removes the file named by remove_on_interrupt, if any,
-// then ends the process as it would have ended it anyway.
+// then ends the process as it would have ended it anyway. One that the
+// process was started to ignore stays ignored.
 void watch_interrupts();
 // Until forget_on_interrupt, an interrupt removes the file at `path`. One
 // path at a time; neither call asks anything of the host, so they cost no

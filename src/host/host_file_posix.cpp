@@ -64,15 +64,28 @@ File standard_input() { return {STDIN_FILENO, false}; }
 
 File standard_output() { return {STDOUT_FILENO, false}; }
 
+File standard_error() { return {STDERR_FILENO, false}; }
+
 bool is_terminal(File file) { return ::isatty(file.handle) == 1; }
+
+bool enable_colour(File file) {
+  const char* terminal = std::getenv("TERM");
+  return is_terminal(file) && terminal != nullptr && std::string_view(terminal) != "dumb";
+}
 
 std::error_code write_text(std::string_view text) {
   return write_all(standard_output(), text.data(), text.size());
 }
 
-std::vector<std::string> arguments(int argc, const char* const* argv) {
-  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+int arguments(int argc, const char* const* argv, std::vector<std::string>& utf8) {
+  utf8.assign(argv + std::min(argc, 1), argv + argc);
+  return 0;
 }
+
+// A terminal's session outlives the program: nothing to keep open.
+bool has_console_of_its_own() { return false; }
+
+void wait_for_enter() {}
 
 void write_error_line(std::string_view line) {
   const std::string text = std::string(line) + '\n';
@@ -308,6 +321,8 @@ std::error_code remove(const std::filesystem::path& path) {
   return call_host(Call::remove, {nullptr, &path}, [&] { return result_of(::unlink(path.c_str())); });
 }
 
+// A signal ignored when the program started stays ignored, as under nohup
+// or in a shell's background job: the person who started it chose so.
 void watch_interrupts() {
   struct sigaction action {};
   action.sa_handler = remove_and_end;
@@ -316,7 +331,10 @@ void watch_interrupts() {
     sigaddset(&action.sa_mask, signal_number);
   }
   for (const int signal_number : INTERRUPTS) {
-    ::sigaction(signal_number, &action, nullptr);
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+      ::sigaction(signal_number, &action, nullptr);
+    }
   }
 }
 

@@ -90,6 +90,8 @@ std::error_code open_file(const std::filesystem::path& path, DWORD access, DWORD
 wchar_t interrupt_removes[32768];
 volatile LONG removal_armed = 0;
 
+// A Ctrl-C that the process was started to ignore (a process group of its
+// own, or a parent that ignores it) reaches no handler: it stays ignored.
 BOOL WINAPI remove_and_end(DWORD event) {
   if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && removal_armed != 0) {
     ::DeleteFileW(interrupt_removes);
@@ -108,9 +110,19 @@ File standard_input() { return {::GetStdHandle(STD_INPUT_HANDLE), false}; }
 
 File standard_output() { return {::GetStdHandle(STD_OUTPUT_HANDLE), false}; }
 
+File standard_error() { return {::GetStdHandle(STD_ERROR_HANDLE), false}; }
+
 bool is_terminal(File file) {
   DWORD mode = 0;
   return ::GetConsoleMode(file.handle, &mode) != 0;
+}
+
+// Consoles before Windows 10 show the codes as text: they refuse the mode.
+bool enable_colour(File file) {
+  DWORD mode = 0;
+  return ::GetConsoleMode(file.handle, &mode) != 0 &&
+         ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+          ::SetConsoleMode(file.handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0);
 }
 
 std::error_code write_text(std::string_view text) {
@@ -125,23 +137,57 @@ std::error_code write_text(std::string_view text) {
 }
 
 // The command line as Windows keeps it, in UTF-16: the narrow arguments
-// have been through the code page, which cannot spell every name.
-std::vector<std::string> arguments(int, const char* const*) {
-  std::vector<std::string> utf8;
+// have been through the code page, which cannot spell every name and spells
+// some as others (an Omega for an Ωmega). Half of a UTF-16 pair is refused
+// rather than replaced, which would name another file.
+int arguments(int, const char* const*, std::vector<std::string>& utf8) {
+  utf8.clear();
   int count = 0;
   wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
   if (wide == nullptr) {
-    return utf8;
+    return 0;
   }
+  int unspelt = 0;
   for (int index = 1; index < count; ++index) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(std::max(size, 1)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, argument.data(), size, nullptr, nullptr);
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[index], -1, nullptr, 0, nullptr, nullptr);
+    if (size == 0) {
+      unspelt = index;
+      break;
+    }
+    std::string argument(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[index], -1, argument.data(), size, nullptr,
+                          nullptr);
     argument.pop_back();  // the terminating zero
     utf8.push_back(std::move(argument));
   }
   ::LocalFree(wide);
-  return utf8;
+  return unspelt;
+}
+
+// A double-click in Explorer gives the program a console that no shell
+// shares, and closes it the moment the program ends. Decided once, before
+// another process can attach to the console.
+bool has_console_of_its_own() {
+  static const bool own = [] {
+    DWORD processes[2];
+    const bool alone = console_of_its_own({::GetConsoleProcessList(processes, 2),
+                                           is_terminal(standard_input()), is_terminal(standard_output()),
+                                           is_terminal({::GetStdHandle(STD_ERROR_HANDLE), false})});
+    if (alone) {
+      ::SetConsoleOutputCP(CP_UTF8);  // the console goes with the program: no shell's setting is changed
+    }
+    return alone;
+  }();
+  return own;
+}
+
+void wait_for_enter() {
+  static_cast<void>(write_text("Press Enter to close this window.\n"));
+  char typed = 0;
+  std::size_t count = 1;
+  while (typed != '\n' && count == 1 && !read_some(standard_input(), &typed, 1, count)) {
+  }
 }
 
 void write_error_line(std::string_view line) {
@@ -327,10 +373,19 @@ bool may_be_held_for_a_moment(DWORD code) {
          code == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// ReplaceFileW is given whole paths: with names relative to the working
+// directory ("t.dat") wine's fails with ERROR_DIRECTORY.
 BOOL move_over(const std::filesystem::path& from, const std::filesystem::path& to, bool to_exists) {
   if (to_exists) {
-    return ::ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                          nullptr);
+    std::error_code unresolved;
+    const std::filesystem::path whole_to = std::filesystem::absolute(to, unresolved);
+    const std::filesystem::path whole_from = std::filesystem::absolute(from, unresolved);
+    if (unresolved) {
+      ::SetLastError(static_cast<DWORD>(unresolved.value()));
+      return FALSE;
+    }
+    return ::ReplaceFileW(whole_to.c_str(), whole_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                          nullptr, nullptr);
   }
   return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }

@@ -1,20 +1,24 @@
 // garvo-check's program front: the command line, its help, and the choice
 // of checking a table or fixing it and then checking it.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "programs/command_line.hpp"
 #include "convert/conversion.hpp"
+#include "convert/value_file.hpp"
+#include "table/diagnostics.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
+#include "dump/output_file.hpp"
+#include "dump/png_image.hpp"
+#include "dump/value_picture.hpp"
 
 namespace {
-
-constexpr const char* CHECK_USAGE =
-    "Usage: garvo-check [--max-warnings N] [--no-grid-check] [--no-caret] [--fix [--no-backup]] [TABLE]\n";
 
 constexpr const char* CHECK_HELP =
     "Reads TABLE exactly as garvo-convert does and reports every place where the\n"
@@ -39,62 +43,171 @@ constexpr const char* CHECK_HELP =
     "line of other than 13 fields, a field that is no number, a zero byte or a\n"
     "control-Z before the end is an error, and the table is left as it was.\n"
     "The fixed table replaces TABLE and is then checked; with - it goes to\n"
-    "standard output instead.\n"
+    "standard output instead, and the summary and the check to standard error.\n"
+    "\n"
+    "With --picture, PNG gets a picture of the values the converter would write\n"
+    "from the table, as garvo-dump --picture draws them, with the records that\n"
+    "each kind of warning is about outlined in a colour of its own.\n"
     "\n"
     "  --max-warnings N  show at most N warnings of each kind (default 10; 0 shows all)\n"
     "  --no-grid-check   do not compare the index fields with the grid\n"
     "  --no-caret        show no line and caret under each diagnostic, for scripts\n"
+    "  --color=WHEN      diagnostics in colour: auto (on a terminal, unless NO_COLOR\n"
+    "                    is set), always or never; auto by default\n"
     "  --fix             rewrite TABLE as it is meant, then check it\n"
-    "  --no-backup       with --fix, keep no TABLE~\n"
+    "  --no-backup       with --fix, keep no TABLE~ (refused without --fix)\n"
+    "  --picture PNG     draw the values, the warned records outlined, to PNG\n"
     "  --help            show this help and exit\n"
     "  --version         show the version and exit\n"
     "\n"
     "Exit status: 0 when there is nothing to report, 1 when there are warnings,\n"
-    "2 when the table cannot be read, fixed or written, the report cannot be\n"
-    "written or the command line is wrong.\n";
+    "2 when the table cannot be read, fixed or written, the report or the picture\n"
+    "cannot be written or the command line is wrong.\n";
+
+// A value file named for a table: exactly a value file's size, with bytes
+// in its first records that no text holds (control characters other than
+// white space), which a table of binary32 values has in almost every record.
+bool looks_like_value_file(const std::filesystem::path& table) {
+  constexpr std::size_t LOOKED_AT = 4096;
+  std::error_code error;
+  std::string start;
+  if (table == std::filesystem::path(STANDARD_INPUT_OPERAND) ||
+      std::filesystem::file_size(table, error) != VALUE_FILE_SIZE || read_operand(table, LOOKED_AT, start)) {
+    return false;
+  }
+  return std::any_of(start.begin(), start.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 32 && !is_white_space(c)) || byte == 127;
+  });
+}
 
 bool parse_count(std::string_view text, std::size_t& count) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
   return error == std::errc{} && end == text.data() + text.size();
 }
 
+// The records each kind of warning is about, the kinds in the order they
+// were first met.
+std::vector<OutlinedRecords> outlined_records(const std::vector<WarnedRecords>& warned) {
+  std::vector<OutlinedRecords> outlined;
+  std::vector<CheckKind> kinds;
+  for (const WarnedRecords& warning : warned) {
+    auto kind = std::find(kinds.begin(), kinds.end(), warning.kind);
+    if (kind == kinds.end()) {
+      kinds.push_back(warning.kind);
+      outlined.push_back({CHECK_KIND_NAMES[static_cast<std::size_t>(warning.kind)],
+                          std::vector<bool>(static_cast<std::size_t>(RECORD_COUNT))});
+      kind = kinds.end() - 1;
+    }
+    std::vector<bool>& records = outlined[static_cast<std::size_t>(kind - kinds.begin())].records;
+    std::fill_n(records.begin() + warning.first, warning.count, true);
+  }
+  for (OutlinedRecords& set : outlined) {
+    set.name +=
+        " (" + counted(std::count(set.records.begin(), set.records.end(), true), "record", "records") + ")";
+  }
+  return outlined;
+}
+
+// Checks the table, from the file or from `fixed` when given, and with a
+// picture named draws the values it gives, the warned records outlined.
+int check(CheckOptions options, const std::string* fixed, const std::optional<std::string>& picture,
+          std::ostream& report, std::ostream& errors) {
+  std::vector<WarnedRecords> warned;
+  std::string values;
+  if (picture) {
+    options.warned_records = &warned;
+    options.converted_values = &values;
+  }
+  const int status = fixed ? check_table_text(options, *fixed, report, errors)
+                           : check_table(options, report, errors);
+  if (!picture || status == 2) {
+    return status;
+  }
+  std::string title = "values from " + operand_name(options.table);
+  std::error_code unknown_size;
+  if (const auto size = std::filesystem::file_size(options.table, unknown_size); !unknown_size) {
+    title += ", " + grouped(size) + " bytes";
+  }
+  const RgbImage image = draw_values(values, title, outlined_records(warned));
+  values = std::string();  // the encoder's own copies take the room
+  const std::string png = encode_png(image);
+  if (png.empty()) {
+    errors << CHECK_PROGRAM_NAME << ": " << *picture << ": not enough memory for the picture\n";
+    return 2;
+  }
+  const int written = write_output_file(CHECK_PROGRAM, operand_path(*picture), png, errors);
+  return written != 0 ? written : status;
+}
+
 }  // namespace
 
-int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors) {
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
+              bool standard_streams) {
   const CommandLine command_line = read_command_line(
-      argc, argv, "--max-warnings", {"--fix", "--no-grid-check", "--no-backup", "--no-caret"}, "table");
+      argc, argv, {"--max-warnings", "--color", "--picture"}, {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
   if (!command_line.mistake.empty()) {
-    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors, command_line.mistake);
+    return usage_error(CHECK_PROGRAM, errors, command_line.mistake);
   }
   if (command_line.help) {
     char help[4096];
     std::snprintf(help, sizeof help, CHECK_HELP, INPUT_PATH);
-    out << CHECK_USAGE << help;
-    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+    out << usage_line(CHECK_PROGRAM) << help;
+    return finish_output(CHECK_PROGRAM, out, errors, 0);
   }
   if (command_line.version) {
-    print_version(CHECK_PROGRAM_NAME, out);
-    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+    print_version(CHECK_PROGRAM, out);
+    return finish_output(CHECK_PROGRAM, out, errors, 0);
   }
   CheckOptions options{command_line.operands.empty() ? INPUT_PATH
                                                      : operand_path(command_line.operands.front())};
-  if (command_line.option_value && !parse_count(*command_line.option_value, options.max_warnings)) {
-    return usage_error(CHECK_PROGRAM_NAME, CHECK_USAGE, errors,
-                       "--max-warnings needs a count, not '" + *command_line.option_value + "'");
+  if (const std::string* count = command_line.value_of("--max-warnings");
+      count != nullptr && !parse_count(*count, options.max_warnings)) {
+    return usage_error(CHECK_PROGRAM, errors, "--max-warnings needs a count, not '" + *count + "'");
+  }
+  std::optional<std::string> picture;
+  if (const std::string* name = command_line.value_of("--picture")) {
+    if (name->empty()) {
+      return usage_error(CHECK_PROGRAM, errors, "--picture needs a file name");
+    }
+    picture = *name;
+  }
+  const bool fix = command_line.has("--fix");
+  if (command_line.has("--no-backup") && !fix) {
+    return usage_error(CHECK_PROGRAM, errors, "--no-backup goes with --fix, which alone makes a backup");
+  }
+  // Diagnostics go to standard output, but with the table fixed to it to
+  // standard error.
+  const bool report_to_errors = fix && options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  const std::string* colour_when = command_line.value_of("--color");
+  const std::optional<ColourChoice> colour = read_colour_choice(colour_when);
+  if (!colour) {
+    return usage_error(CHECK_PROGRAM, errors,
+                       "--color needs auto, always or never, not '" + *colour_when + "'");
+  }
+  const host::File report_file = report_to_errors ? host::standard_error() : host::standard_output();
+  options.colour = uses_colour(*colour, standard_streams ? &report_file : nullptr);
+  if (looks_like_value_file(options.table)) {
+    errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table)
+           << ": this looks like a value file, not a table: " << grouped(VALUE_FILE_SIZE)
+           << " bytes, with bytes no text holds; garvo-dump " << as_shell_word(operand_name(options.table))
+           << " shows it as a table\n";
+    return CHECK_PROGRAM.failure_status;
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
   options.show_source = !command_line.has("--no-caret");
-  if (!command_line.has("--fix")) {
-    return check_table(options, out, errors);
+  if (!fix) {
+    return check(options, nullptr, picture, out, errors);
   }
-  // A table fixed in place is then checked; one fixed to standard output is
-  // the whole of the output.
-  const int status = fix_table(options, out, errors);
-  if (status != 0 || options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+  // The fixed table is then checked as it now stands. A table fixed to
+  // standard output is the whole of that output: its report goes to
+  // standard error.
+  std::string fixed;
+  if (const int status = fix_table(options, out, errors, fixed)) {
     return status;
   }
   // Values beyond binary32 are the person's own: the fixed table says so once.
   options.out_of_range_as_one = true;
-  return check_table(options, out, errors);
+  return check(options, &fixed, picture, report_to_errors ? errors : out, errors);
 }

@@ -1,5 +1,10 @@
 #include <iostream>
 
+#include "programs/program_main.hpp"
 #include "table/table_check.hpp"
 
-int main(int argc, char** argv) { return run_check(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  return run_program(argc, argv, CHECK_PROGRAM, [](int count, const char* const* arguments) {
+    return run_check(count, arguments, std::cout, std::cerr, true);
+  });
+}

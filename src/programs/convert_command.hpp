@@ -2,9 +2,6 @@
 // TABLE [VALUES], the files the user names.
 #pragma once
 
-#include <string>
-#include <vector>
-
-// Runs garvo-convert with `arguments` (after the program's name, in UTF-8);
-// returns its exit status.
-int run_convert_command(const std::vector<std::string>& arguments);
+// Runs garvo-convert with its arguments (the program's name first, in
+// UTF-8); returns its exit status.
+int run_convert_command(int argc, const char* const* argv);

@@ -1,4 +1,5 @@
+#include "convert/conversion.hpp"
 #include "programs/convert_command.hpp"
-#include "host/host_file.hpp"
+#include "programs/program_main.hpp"
 
-int main(int argc, char** argv) { return run_convert_command(host::arguments(argc, argv)); }
+int main(int argc, char** argv) { return run_program(argc, argv, CONVERT_PROGRAM, run_convert_command); }

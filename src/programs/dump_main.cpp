@@ -1,8 +1,11 @@
 #include <iostream>
 
 #include "dump/value_dump.hpp"
+#include "programs/program_main.hpp"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);  // a dump is megabytes of text
-  return run_dump(argc, argv, std::cout, std::cerr);
+  return run_program(argc, argv, DUMP_PROGRAM, [](int count, const char* const* arguments) {
+    return run_dump(count, arguments, std::cout, std::cerr);
+  });
 }

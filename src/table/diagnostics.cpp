@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,24 @@ constexpr std::array<NamedCharacter, 26> LOOK_ALIKES = {{
 
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
+// The colours gcc gives its diagnostics, as terminal codes.
+constexpr std::string_view BOLD = "\x1b[01m";
+constexpr std::string_view SEVERITY_COLOURS[] = {"\x1b[01;31m", "\x1b[01;35m", "\x1b[01;36m"};
+constexpr std::string_view SEVERITY_NAMES[] = {"error", "warning", "note"};
+constexpr std::string_view CARET_COLOUR = "\x1b[01;32m";
+constexpr std::string_view PLAIN = "\x1b[m";
+
+// `text` in `colour` where colour is wanted.
+void append_in(std::string& out, std::string_view text, std::string_view colour, bool wanted) {
+  if (wanted) {
+    out += colour;
+  }
+  out += text;
+  if (wanted) {
+    out += PLAIN;
+  }
+}
+
 std::string hex(std::uint32_t value, int digits) {
   std::string text;
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
@@ -50,8 +69,6 @@ std::string hex(std::uint32_t value, int digits) {
   }
   return text;
 }
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The UTF-8 character at the start of `text` and its length in bytes; a
 // length of 0 where the bytes are no well-formed character.
@@ -76,7 +93,7 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
   }
   for (std::size_t k = 1; k < length; ++k) {
     const auto byte = static_cast<unsigned char>(text[k]);
-    if (!is_continuation(byte)) {
+    if (!is_continuation_byte(text[k])) {
       return 0;
     }
     value = (value << 6) | (byte & 0x3F);
@@ -92,8 +109,16 @@ std::size_t decode(std::string_view text, char32_t& code_point) {
 
 }  // namespace
 
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), 1, ',');
+  }
+  return digits;
+}
+
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural) {
-  return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+  return grouped(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
 std::string_view look_alike_name(char32_t code_point) {
@@ -184,7 +209,7 @@ std::string shown_start(std::string_view text) {
   std::size_t end = 0;
   for (std::size_t characters = 0; end < text.size() && characters < SHOWN; ++characters) {
     ++end;
-    while (end < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) {
+    while (end < text.size() && is_continuation_byte(text[end])) {
       ++end;
     }
   }
@@ -194,7 +219,7 @@ std::string shown_start(std::string_view text) {
 long display_column(std::string_view line, std::size_t offset) {
   long column = 1;
   for (std::size_t at = 0; at < offset && at < line.size(); ++at) {
-    column += is_continuation(static_cast<unsigned char>(line[at])) ? 0 : 1;
+    column += is_continuation_byte(line[at]) ? 0 : 1;
   }
   return column;
 }
@@ -203,55 +228,98 @@ std::size_t byte_at_column(std::string_view line, long column) {
   std::size_t at = 0;
   for (long counted = 1; counted < column && at < line.size(); ++counted) {
     ++at;
-    while (at < line.size() && is_continuation(static_cast<unsigned char>(line[at]))) {
+    while (at < line.size() && is_continuation_byte(line[at])) {
       ++at;
     }
   }
   return at;
 }
 
-std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span) {
+namespace {
+
+// The bytes of the character at `at` as a message shows it: a UTF-8
+// character, or one byte that is none.
+std::size_t shown_length(std::string_view text, std::size_t at) {
+  char32_t code_point = 0;
+  const std::size_t length = decode(text.substr(at), code_point);
+  return length == 0 ? 1 : length;
+}
+
+// How many bytes the first `count` shown characters of `text` take.
+std::size_t first_characters(std::string_view text, long count) {
+  std::size_t end = 0;
+  for (long counted = 0; counted < count && end < text.size(); ++counted) {
+    end += shown_length(text, end);
+  }
+  return end;
+}
+
+// Where the last `count` shown characters of `text` start. Only the bytes
+// they can take are walked, so that a long line costs no more than a short one.
+std::size_t last_characters(std::string_view text, long count) {
+  const std::size_t reach = static_cast<std::size_t>(count) * LONGEST_CHARACTER;
+  std::size_t at = text.size() > reach ? text.size() - reach : 0;
+  // From the first byte of a character cut by the reach, if it is one.
+  for (std::size_t back = 1; back < LONGEST_CHARACTER && at > 0 && is_continuation_byte(text[at]); ++back) {
+    --at;
+  }
+  std::vector<std::size_t> starts;
+  for (; at < text.size(); at += shown_length(text, at)) {
+    starts.push_back(at);
+  }
+  if (starts.empty()) {
+    return text.size();
+  }
+  const auto kept = static_cast<std::size_t>(count);
+  return starts.size() > kept ? starts[starts.size() - kept] : starts.front();
+}
+
+}  // namespace
+
+std::string diagnostic_line(std::string_view location, Severity severity, std::string_view message,
+                            std::string_view kind, bool colour) {
+  const auto index = static_cast<std::size_t>(severity);
+  std::string line;
+  append_in(line, std::string(location) + ":", BOLD, colour);
+  line += ' ';
+  append_in(line, std::string(SEVERITY_NAMES[index]) + ":", SEVERITY_COLOURS[index], colour);
+  line += ' ';
+  line += message;
+  if (!kind.empty()) {
+    line += " [";
+    append_in(line, kind, SEVERITY_COLOURS[index], colour);
+    line += ']';
+  }
+  line += '\n';
+  return line;
+}
+
+std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span,
+                         bool colour) {
   if (!line.empty() && line.back() == '\n') {
     line.remove_suffix(1);
   }
   offset = std::min(offset, line.size());
   span = std::max<std::size_t>(std::min(span, line.size() - offset), 1);
-  while (offset + span < line.size() && is_continuation(static_cast<unsigned char>(line[offset + span]))) {
+  while (offset + span < line.size() && is_continuation_byte(line[offset + span])) {
     ++span;  // the whole of the last character marked
   }
-  // A long line is shown around the place: 40 characters either side.
-  constexpr long AROUND = 40;
-  std::string_view before_text = line.substr(0, offset);
-  std::string before;
-  if (const long characters = display_column(before_text, before_text.size()) - 1; characters > AROUND) {
-    std::size_t cut = 0;
-    for (long left = characters - AROUND; left > 0;) {
-      ++cut;
-      left -= is_continuation(static_cast<unsigned char>(before_text[cut])) ? 0 : 1;
-    }
-    while (is_continuation(static_cast<unsigned char>(before_text[cut]))) {
-      ++cut;
-    }
-    before = "...";
-    before_text.remove_prefix(cut);
-  }
-  before += escaped(before_text, false);
+  // A long line is shown around the place, SHOWN_AROUND characters either
+  // side. A long span, such as the rest of a line of a million fields, is
+  // marked over as many of its first characters, the rest left out.
+  const std::string_view before_text = line.substr(0, offset);
+  const std::size_t shown_from = last_characters(before_text, SHOWN_AROUND);
+  std::string before = shown_from > 0 ? "..." : "";
+  before += escaped(before_text.substr(shown_from), false);
   // At the end of the line, the caret stands after its last character.
-  const std::string marked = escaped(line.substr(offset, span), false);
-  std::string_view after_text = line.substr(std::min(offset + span, line.size()));
-  const bool after_cut = display_column(after_text, after_text.size()) - 1 > AROUND;
-  if (after_cut) {
-    std::size_t keep = 0;
-    for (long count = 0; count < AROUND; ++count) {
-      ++keep;
-      while (keep < after_text.size() && is_continuation(static_cast<unsigned char>(after_text[keep]))) {
-        ++keep;
-      }
-    }
-    after_text = after_text.substr(0, keep);
-  }
-  std::string after = escaped(after_text, false);
-  if (after_cut) {
+  const std::string_view marked_text = line.substr(offset, span);
+  const std::size_t marked_shown = first_characters(marked_text, SHOWN_AROUND);
+  const std::string marked = escaped(marked_text.substr(0, marked_shown), false);
+  const std::string_view after_text = line.substr(std::min(offset + span, line.size()));
+  const std::size_t after_shown =
+      marked_shown < marked_text.size() ? 0 : first_characters(after_text, SHOWN_AROUND);
+  std::string after = escaped(after_text.substr(0, after_shown), false);
+  if (marked_shown < marked_text.size() || after_shown < after_text.size()) {
     after += "...";
   }
   const std::string number = std::to_string(line_number);
@@ -265,9 +333,10 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
   lines.append(number.size() + 1, ' ');
   lines += " | ";
   lines.append(static_cast<std::size_t>(display_column(before, before.size()) - 1), ' ');
-  lines += '^';
   const long marked_width = display_column(marked, marked.size()) - 1;
-  lines.append(static_cast<std::size_t>(std::max(marked_width, 1L) - 1), '~');
+  std::string caret(1, '^');
+  caret.append(static_cast<std::size_t>(std::max(marked_width, 1L) - 1), '~');
+  append_in(lines, caret, CARET_COLOUR, colour);
   lines += '\n';
   return lines;
 }

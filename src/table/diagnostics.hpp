@@ -14,7 +14,12 @@ struct Position {
   long column = 1;
 };
 
-// "1 record line", "2 record lines".
+// A count or a size as every message writes it: thousands parted by commas
+// ("33,792", "1,351,680"). Positions (a line, a column, a record's number)
+// are written plain, as editors and the grid read them.
+std::string grouped(std::uint64_t count);
+
+// "1 record line", "33,792 record lines".
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural);
 
 // Characters as a person reads them in a message, quoted: printable ASCII as
@@ -27,6 +32,11 @@ std::string shown(std::string_view text);
 // The same for a text that may be long: its first 20 characters, then "...".
 std::string shown_start(std::string_view text);
 
+// A UTF-8 character takes at most this many bytes; all but its first are
+// continuation bytes.
+inline constexpr std::size_t LONGEST_CHARACTER = 4;
+inline bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
 // The column of byte `offset` of a line as editors and compilers count it: a
 // UTF-8 character counts once, whatever its bytes. From 1.
 long display_column(std::string_view line, std::size_t offset);
@@ -35,13 +45,27 @@ long display_column(std::string_view line, std::size_t offset);
 // display_column.
 std::size_t byte_at_column(std::string_view line, long column);
 
+enum class Severity { error, warning, note };
+
+// A diagnostic's first line as compilers write it: "LOCATION: SEVERITY:
+// MESSAGE", " [KIND]" where a kind is given, and a line feed. With `colour`,
+// as gcc shows it on a terminal: the location bold, the severity and the
+// kind in the severity's colour (an error red, a warning magenta, a note
+// cyan).
+std::string diagnostic_line(std::string_view location, Severity severity, std::string_view message,
+                            std::string_view kind, bool colour);
+
 // The line a diagnostic is about, shown as compilers show it: the line
 // number, the line escaped as `shown` escapes (without quotes), and a caret
 // under the `span` characters from byte `offset`, the rest of a long line
-// left out around them:
+// left out around them; with `colour`, the caret and its marks green:
 //     200 |   1 7 3 8.41E-03 ...
 //         |   ^~~~~
-std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span);
+std::string source_lines(long line_number, std::string_view line, std::size_t offset, std::size_t span,
+                         bool colour = false);
+
+// How many characters source_lines shows either side of the place.
+inline constexpr long SHOWN_AROUND = 40;
 
 // Characters outside ASCII that a person types for a space or a minus sign,
 // in UTF-8: no-break, figure, thin, narrow no-break and ideographic spaces;

@@ -20,7 +20,7 @@ struct FieldWarning {
 
 struct RecordLineContext {
   std::string_view line;                    // the record line as the read stored it
-  std::string_view written;                 // the file's line, the characters dropped before it included
+  std::string_view written;                 // what the read covers of its line, dropped characters too
   int record;                               // which record the line gives, from 0
   bool after_a_record;                      // a line before it was a record, not text
   std::function<long(std::size_t)> column;  // the column of an offset in `line`

@@ -1,24 +1,84 @@
 // The grid check: in a table made as the example is, the three index fields
 // of every record line count the grid, 1 1 1, 1 1 2, ... 32 32 33. Where a
-// line's index fields leave the count, one message says how, looking one
+// line's index fields leave the count, one finding says how, looking one
 // line ahead: a typo in one line, two lines swapped, an extra line, lines
-// missing or twice, or a table that runs the other loop order.
+// missing or twice, or a table that runs the other loop order. garvo-check
+// and garvo-convert both tell these findings, each in its own words.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
 #include "table/diagnostics.hpp"
+
+// The record that a line's three index fields name, as grid indices from 1;
+// nothing when they name none.
+std::optional<int> named_record(const RecordLineReport& fields);
+
+// An index as a line of the usual form writes it: its digits, with no
+// leading zero, and the space after them.
+constexpr IndexFieldPattern index_pattern(int index) {
+  char digits[8] = {};
+  int count = 0;
+  for (int rest = index; rest > 0; rest /= 10) {
+    digits[count++] = static_cast<char>('0' + rest % 10);
+  }
+  IndexFieldPattern written{0, 0, count};
+  for (int byte = 0; byte <= count; ++byte) {
+    const char c = byte < count ? digits[count - 1 - byte] : ' ';
+    written.text |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
+    written.mask |= std::uint64_t{0xFF} << (8 * byte);
+  }
+  return written;
+}
+
+// The pattern of each grid index, from 1.
+inline constexpr auto INDEX_PATTERNS = [] {
+  std::array<IndexFieldPattern, std::max({OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT}) + 1> patterns{};
+  for (int index = 1; index < static_cast<int>(patterns.size()); ++index) {
+    patterns[static_cast<std::size_t>(index)] = index_pattern(index);
+  }
+  return patterns;
+}();
+
+// Record r (from 0) as grid indices: "(1,1,2)".
+std::string grid_indices(int record);
 
 // Record r (from 0) as a person counts it, with its grid indices from 1:
 // "record 2 (1,1,2)".
 std::string record_name(int record);
 
-struct GridMessage {
-  Position at;
-  std::string text;
+// How a line leaves the grid's count.
+enum class GridDeparture {
+  blank_first_line,  // the blank first line is record 1, and the grid starts on the next line
+  other_order,       // the index fields run the first index fastest
+  swapped,           // this line and the next are swapped
+  extra_line,        // a line more here shifts every record after it by one
+  no_grid_point,     // its index fields name no grid point (or it is blank)
+  typo,              // it names another point, and the lines around it are in step
+  missing,           // record lines are missing before it: it and those after it name later points
+  repeated,          // it names a point named before: it and those after it name earlier points
 };
+
+struct GridFinding {
+  GridDeparture departure;
+  Position at;
+  int record = 0;                                // the record the line is (from 0)
+  std::optional<int> named = std::nullopt;       // the record its index fields name
+  std::optional<int> next_named = std::nullopt;  // the next line's, where that told what this line was
+  bool blank = false;                            // the line holds nothing but white space
+  int missing = 0;                               // record lines missing before it
+};
+
+// The finding as garvo-check tells it, at the line's index fields.
+std::string grid_message(const GridFinding& finding);
 
 class GridCheck {
  public:
@@ -26,11 +86,26 @@ class GridCheck {
   // name (nothing when they name no grid point) and where they start.
   // Returns what to say, about it or the line before.
   // `blank`: the line holds nothing but white space.
-  std::vector<GridMessage> line(int read, std::optional<int> named, Position at, bool blank);
+  std::vector<GridFinding> line(int read, std::optional<int> named, Position at, bool blank);
   // What the last line leaves to say.
-  std::vector<GridMessage> end();
+  std::vector<GridFinding> end();
   // Whether the first record line read 1 1 1, so that the grid is checked.
   bool starts_at_the_first_point() const { return starts_at_the_first_point_; }
+  // The record that line `read` names when it is in step. Such a line
+  // changes nothing here and may be left out; nothing when the line must be
+  // given, as every line must while no grid is checked or one is unsettled.
+  std::optional<int> record_in_step(int read) const {
+    if (read == 0 || !checking_ || out_of_step_ || !names_known_) {
+      return std::nullopt;
+    }
+    return read + offset_;
+  }
+  // Whether line `read` can change anything: not once the grid is not
+  // checked and can no longer start to be.
+  bool wants_line(int read) const { return checking_ || read == 0 || (read == 1 && first_line_blank_); }
+  // The record the index fields name, less the record the line is, as the
+  // last line in step left it.
+  int offset() const { return offset_; }
 
  private:
   struct Line {
@@ -40,7 +115,7 @@ class GridCheck {
     bool blank;
   };
   // What a line off the count was, told by the line after it, if any.
-  void settle(const Line& line, const std::optional<Line>& next, std::vector<GridMessage>& messages);
+  void settle(const Line& line, const std::optional<Line>& next, std::vector<GridFinding>& findings);
 
   bool starts_at_the_first_point_ = false;
   bool first_line_blank_ = false;

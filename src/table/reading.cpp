@@ -607,8 +607,15 @@ class Pass {
 };
 
 std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& counts) {
+  // As many as there are line ends, counted first: a vector grown by
+  // doubling would hold up to twice that for a moment, and a file of
+  // millions of lone carriage returns is millions of lines.
+  std::size_t line_ends = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    line_ends += text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+  }
   std::vector<std::uint32_t> starts{0};
-  starts.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 2);
+  starts.reserve(line_ends + 2);
   // The next line feed is looked for once, however many lone carriage
   // returns stand before it.
   std::size_t line_feed = 0;

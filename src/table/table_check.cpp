@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "table/check_kinds.hpp"
@@ -19,8 +19,33 @@
 #include "table/grid_check.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "convert/value_file.hpp"
 
 namespace {
+
+// What the checker keeps of the line before the current read, so that a
+// warning there shows SHOWN_AROUND characters before its place whatever
+// their bytes; a line of any length costs the same.
+constexpr std::size_t KEPT_BEFORE_READ = LONGEST_CHARACTER * (SHOWN_AROUND + 1);
+
+// A file's line as the checker keeps it: its head, as far as its first read
+// goes, where its index fields stand; and the window of its current read,
+// from the characters kept before it. Until a second read, the window is the
+// head.
+struct KeptLine {
+  std::string window;
+  long window_column = 1;  // the column of the window's first character
+  std::string kept_head;
+  bool head_kept = false;
+  const std::string& head() const { return head_kept ? kept_head : window; }
+  // Each line's text taken over by the next, without copying.
+  void swap(KeptLine& other) noexcept {
+    window.swap(other.window);
+    std::swap(window_column, other.window_column);
+    kept_head.swap(other.kept_head);
+    std::swap(head_kept, other.head_kept);
+  }
+};
 
 // The checker's part of the counted line reads. Positions count the
 // characters the text rules deliver; a carriage return they drop stands
@@ -31,6 +56,7 @@ class TableChecker {
       : options_(options), report_(report), out_of_range_as_one_(options.out_of_range_as_one) {}
 
   void line_read(std::string_view stored) {
+    about_ = {read_, 1};
     if (stored.empty()) {
       if (first_empty_read_ < 0) {
         first_empty_read_ = read_;
@@ -44,14 +70,26 @@ class TableChecker {
     last_record_line_ = read_;
     last_record_line_position_ = position_;
     current_text_ = stored;
-    // The file's line as far as this read goes, for showing it.
-    if (reading_line_number_ != position_.line) {
+    // The file's line around this read, for showing it; its head where the
+    // read is its first.
+    const bool first_read_of_line = reading_line_number_ != position_.line;
+    if (first_read_of_line) {
       previous_line_number_ = reading_line_number_;
       previous_line_.swap(current_line_);
+      previous_line_record_ = reading_line_record_;
+      reading_line_record_ = read_;
     }
     reading_line_number_ = position_.line;
-    current_line_ = line_so_far_;
-    current_line_ += stored.substr(0, std::min(stored.size(), stored.find('\n') + 1));
+    current_line_.head_kept &= !first_read_of_line;
+    if (!current_line_.head_kept && !first_read_of_line) {
+      current_line_.kept_head.swap(current_line_.window);
+      current_line_.head_kept = true;
+    }
+    // Up to its line feed; all of it where the line goes on past the read.
+    const std::size_t line_feed = stored.find('\n');
+    current_line_.window = line_so_far_;
+    current_line_.window += line_feed == std::string_view::npos ? stored : stored.substr(0, line_feed + 1);
+    current_line_.window_column = line_so_far_column_;
     reading_line_ = true;
     const std::string_view line = record_line(stored);
     check_line_start(line);
@@ -63,10 +101,13 @@ class TableChecker {
            "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
            "white space (garvo-check --fix removes it)");
     }
-    const FieldFindings findings =
-        check_record_line_fields({line, current_line_, read_, record_seen_,
-                                  [this](std::size_t offset) { return at_offset(offset).column; }},
-                                 fields);
+    // The characters the read covers, from those dropped before it.
+    const std::string_view covered =
+        std::string_view(current_line_.window)
+            .substr(line_so_far_.size() - std::min(since_last_read_, line_so_far_.size()));
+    const FieldFindings findings = check_record_line_fields(
+        {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; }},
+        fields);
     for (const FieldWarning& warning : findings.warnings) {
       warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
     }
@@ -77,19 +118,19 @@ class TableChecker {
     cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
     if (cut_line_) {
       warn(CheckKind::long_line, at_offset(stored.size()),
-           "line longer than " + std::to_string(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
-               " holds its first " + std::to_string(LINE_BUFFER_SIZE - 1) +
-               ", the rest is read as further records");
+           "line longer than " + grouped(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
+               " holds its first " + grouped(LINE_BUFFER_SIZE - 1) + ", the rest is read as further records");
     }
     previous_ended_line_ = stored.back() == '\n';
     reading_line_ = false;
     advance(stored);
+    since_last_read_ = 0;
     ++read_;
     show_pending();
   }
 
   void characters_dropped(std::string_view dropped) {
-    // Past the run's last read, the characters belong to lines it never reads.
+    about_ = {read_, 1};  // the characters dropped after a read change the next read's record
     if (!dropped.empty() && read_ < RECORD_COUNT) {
       check_dropped(dropped);
     }
@@ -99,19 +140,23 @@ class TableChecker {
 
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
+    about_ = {};  // no record but those a warning names: the lines after the last read are never read
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
       previous_line_.swap(current_line_);
-      for (const GridMessage& message : grid_.end()) {
-        warn_about_index_fields(message);
+      previous_line_record_ = reading_line_record_;
+      for (const GridFinding& finding : grid_.end()) {
+        warn_about_index_fields(finding);
       }
     }
     if (first_empty_read_ >= 0) {
+      about_ = {first_empty_read_, RECORD_COUNT - first_empty_read_};
       warn(CheckKind::short_table, end_of_input_,
            "the table ends after " + counted(record_lines_read_, "record line", "record lines") +
                ": records " + std::to_string(first_empty_read_ + 1) + " to " + std::to_string(RECORD_COUNT) +
                " repeat " + record_name(last_record_line_) + " from line " +
                std::to_string(last_record_line_position_.line));
+      about_ = {};
     }
     if (has_more_characters(input)) {
       const Position first_unread = position_;
@@ -125,7 +170,7 @@ class TableChecker {
       }
       if (unread_text) {
         warn(CheckKind::long_table, first_unread,
-             "lines from here on are not read: the run stops after " + std::to_string(RECORD_COUNT) +
+             "lines from here on are not read: the run stops after " + grouped(RECORD_COUNT) +
                  " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)");
       }
     }
@@ -141,6 +186,7 @@ class TableChecker {
 
   // The notes on warnings not shown, and the summary line.
   bool summarize(const std::string& table) {
+    about_ = {};  // each value's record was noted as it was read
     if (values_out_of_range_ > 0) {
       // A fixed table holds these values as the person's table did: one
       // warning says so.
@@ -157,24 +203,29 @@ class TableChecker {
       if (counts_[kind] == 0) {
         continue;
       }
-      counts += (counts.empty() ? "" : ", ") + std::to_string(counts_[kind]) + " " + CHECK_KIND_NAMES[kind];
+      counts += (counts.empty() ? "" : ", ") + grouped(counts_[kind]) + " " + CHECK_KIND_NAMES[kind];
       if (options_.max_warnings > 0 && counts_[kind] > options_.max_warnings) {
-        report_ << table << ": note: "
-                << counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") << " ["
-                << CHECK_KIND_NAMES[kind] << "] not shown (--max-warnings changes how many are)\n";
+        report_ << diagnostic_line(
+            table, Severity::note,
+            counted(counts_[kind] - options_.max_warnings, "more warning", "more warnings") + " [" +
+                CHECK_KIND_NAMES[kind] + "] not shown (--max-warnings changes how many are)",
+            "", options_.colour);
         note_output_error();
       }
     }
     if (options_.grid_check && !grid_.starts_at_the_first_point()) {
-      report_ << table << ": note: the grid indices are not checked: the first record line's index fields "
-              << "do not read 1 1 1\n";
+      report_ << diagnostic_line(
+          table, Severity::note,
+          "the grid indices are not checked: the first record line's index fields do not "
+          "read 1 1 1",
+          "", options_.colour);
       note_output_error();
     }
     const int repeated = first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_;
     report_ << table << ": " << counted(record_lines_read_, "record line", "record lines") << " read, "
             << counted(repeated, "record", "records") << " repeated at the end, "
-            << counted(lines_not_read_, "line", "lines") << " not read; " << total
-            << (total == 1 ? " warning" : " warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
+            << counted(lines_not_read_, "line", "lines") << " not read; "
+            << counted(total, "warning", "warnings") << (counts.empty() ? "" : ": " + counts) << "\n";
     note_output_error();
     return total > 0;
   }
@@ -190,17 +241,25 @@ class TableChecker {
   // Warnings wait until their line is done, to be shown in column order.
   // `span` is how many bytes of the line, from `at`, the warning is about.
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1) {
+    if (options_.warned_records != nullptr && about_.count > 0) {
+      options_.warned_records->push_back({kind, about_.first, about_.count});
+    }
     if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
       ++values_out_of_range_;
       return;
     }
     const auto index = static_cast<std::size_t>(kind);
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
-      std::string text = operand_name(options_.table) + ":" + std::to_string(at.line) + ":" +
-                         std::to_string(at.column) + ": warning: " + message + " [" +
-                         CHECK_KIND_NAMES[index] + "]\n";
-      if (const std::string* source = options_.show_source ? source_of(at.line) : nullptr) {
-        text += source_lines(at.line, *source, byte_at_column(*source, at.column), span);
+      const std::string location =
+          operand_name(options_.table) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+      std::string text =
+          diagnostic_line(location, Severity::warning, message, CHECK_KIND_NAMES[index], options_.colour);
+      if (const KeptLine* source = options_.show_source ? source_of(at.line) : nullptr) {
+        // The window shows the place, unless it lies before it, in the head.
+        const bool in_window = at.column >= source->window_column;
+        const std::string& shown_line = in_window ? source->window : source->head();
+        const long column = in_window ? at.column - source->window_column + 1 : at.column;
+        text += source_lines(at.line, shown_line, byte_at_column(shown_line, column), span, options_.colour);
       }
       pending_.push_back({at, std::move(text)});
     }
@@ -209,7 +268,7 @@ class TableChecker {
 
   // The text of line `line` when it is the line being read or, for the grid
   // check's look back, the record line before it.
-  const std::string* source_of(long line) const {
+  const KeptLine* source_of(long line) const {
     if (reading_line_ && line == position_.line) {
       return &current_line_;
     }
@@ -237,18 +296,36 @@ class TableChecker {
     if (last_line_feed == std::string_view::npos) {
       position_.column += display_column(delivered, delivered.size()) - 1;
       line_so_far_ += delivered;
+      since_last_read_ += delivered.size();
+    } else {
+      const std::string_view after = delivered.substr(last_line_feed + 1);
+      line_so_far_ = after;
+      line_so_far_column_ = 1;
+      since_last_read_ = after.size();
+      position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
+      position_.column = display_column(after, after.size());
+    }
+    keep_line_end();
+  }
+
+  // Of the line so far, only what a warning in the next read shows.
+  void keep_line_end() {
+    if (line_so_far_.size() <= KEPT_BEFORE_READ) {
       return;
     }
-    line_so_far_ = delivered.substr(last_line_feed + 1);
-    position_.line += static_cast<long>(std::count(delivered.begin(), delivered.end(), '\n'));
-    const std::string_view after = delivered.substr(last_line_feed + 1);
-    position_.column = display_column(after, after.size());
+    std::size_t cut = line_so_far_.size() - KEPT_BEFORE_READ;
+    // From the first byte of a character, where the cut falls within one.
+    for (std::size_t back = 1; back < LONGEST_CHARACTER && cut > 0 && is_continuation_byte(line_so_far_[cut]);
+         ++back) {
+      --cut;
+    }
+    line_so_far_column_ += display_column(line_so_far_, cut) - 1;
+    line_so_far_.erase(0, cut);
   }
 
   std::uint64_t bytes_left(TableInput& input) {
     std::uint64_t count = 0;
-    for (std::size_t got = 0;
-         !host::read_some(input.file, input.block.data(), input.block.size(), got) && got > 0;) {
+    for (std::size_t got = 0; !read_raw(input, input.block.data(), input.block.size(), got) && got > 0;) {
       count += got;
     }
     return count;
@@ -259,8 +336,14 @@ class TableChecker {
     if (line_length < stored.size()) {
       warn(CheckKind::zero_byte, at_offset(line_length), "zero byte: the rest of the line is ignored");
     }
+    // A read of carriage returns alone gives one for each: their columns are
+    // counted along the read once.
+    Position at_return = position_;
+    std::size_t counted_to = 0;
     for (std::size_t at = stored.find('\r'); at != std::string_view::npos; at = stored.find('\r', at + 1)) {
-      warn(CheckKind::carriage_return, at_offset(at),
+      at_return.column += display_column(stored.substr(counted_to), at - counted_to) - 1;
+      counted_to = at;
+      warn(CheckKind::carriage_return, at_return,
            "carriage return without a line feed after it: it is read as part of the field");
     }
   }
@@ -322,44 +405,36 @@ class TableChecker {
     }
   }
 
-  // The record that the three index fields name, as grid indices from 1;
-  // nothing when they name none.
-  static std::optional<int> named_record(const RecordLineReport& fields) {
-    constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
-    int record = 0;
-    for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
-      const float index = fields[field].value;
-      if (!fields[field].found || index != std::floor(index) || index < 1 || index > LIMITS[field]) {
-        return std::nullopt;
-      }
-      record = record * LIMITS[field] + static_cast<int>(index) - 1;
-    }
-    return record;
-  }
-
   // The index fields as the person wrote them, dropped characters included:
   // numpy writes "1.000000000000000000e+00", and the converter reads it from
   // its third character, but the line names the grid point it was written for.
+  // They stand at the line's start, in its head.
   void check_grid() {
     const bool blank =
         std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
-    scan_record_line(record_line(current_line_), written);
-    const Position at{position_.line, display_column(current_line_, written[0].start)};
-    for (const GridMessage& message : grid_.line(read_, named_record(written), at, blank)) {
-      warn_about_index_fields(message);
+    scan_record_line(record_line(current_line_.head()), written);
+    const Position at{position_.line, display_column(current_line_.head(), written[0].start)};
+    for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {
+      warn_about_index_fields(finding);
     }
   }
 
-  // A grid message marks the line's three index fields.
-  void warn_about_index_fields(const GridMessage& message) {
+  // A grid message marks the line's three index fields, and is about the
+  // record read from the line's start.
+  void warn_about_index_fields(const GridFinding& finding) {
+    const RecordSpan about = about_;
+    about_ = finding.at.line == reading_line_number_    ? RecordSpan{reading_line_record_, 1}
+             : finding.at.line == previous_line_number_ ? RecordSpan{previous_line_record_, 1}
+                                                        : RecordSpan{};
     std::size_t span = 1;
-    if (const std::string* source = source_of(message.at.line)) {
+    if (const KeptLine* source = source_of(finding.at.line)) {
       RecordLineReport fields;
-      scan_record_line(record_line(*source), fields);
+      scan_record_line(record_line(source->head()), fields);
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
-    warn(CheckKind::grid_index, message.at, message.text, span);
+    warn(CheckKind::grid_index, finding.at, grid_message(finding), span);
+    about_ = about;
   }
 
   const CheckOptions& options_;
@@ -379,11 +454,24 @@ class TableChecker {
   std::string_view current_text_;  // what the current read stored, from position_
   bool out_of_range_as_one_;
   long values_out_of_range_ = 0;  // not told one by one
-  std::string line_so_far_;       // the current line's characters delivered before position_
-  std::string current_line_;      // the file's line the current read is in
+  // The current line's last characters delivered before position_, as many
+  // as a warning shows, from column line_so_far_column_; of them, the last
+  // since_last_read_ were delivered since the last read ended (dropped).
+  std::string line_so_far_;
+  long line_so_far_column_ = 1;
+  std::size_t since_last_read_ = 0;
+  KeptLine current_line_;         // the file's line the current read is in
   long reading_line_number_ = 0;  // its number
-  std::string previous_line_;     // the record line before it, and its number
+  KeptLine previous_line_;        // the record line before it, and its number
   long previous_line_number_ = 0;
+  int reading_line_record_ = 0;  // the first record read from each of the two
+  int previous_line_record_ = 0;
+  // The records that the warnings now given are about.
+  struct RecordSpan {
+    int first = 0;
+    int count = 0;
+  };
+  RecordSpan about_;
   bool reading_line_ = false;  // within a read, whose line warnings can show
   // Characters dropped from the start of the line the next read takes, and
   // the warning they give if they change its values.
@@ -399,20 +487,38 @@ class TableChecker {
   std::vector<Warning> pending_;
 };
 
+// The values the converter writes, gathered beside the check.
+struct ValueGatherer {
+  RecordValues reader;
+  std::string& bytes;
+
+  void line_read(std::string_view stored) {
+    reader.line_read(stored);
+    bytes.resize(bytes.size() + RECORD_SIZE);
+    store_record(reader.values, bytes.data() + bytes.size() - RECORD_SIZE);
+  }
+  void characters_dropped(std::string_view) {}
+};
+
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   errors << CHECK_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
   return 2;
 }
 
-}  // namespace
-
-int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
-  TableInput input;
-  if (const auto error = open_operand(options.table, input.file)) {
-    return report_failure(errors, options.table, error.message());
-  }
+// The check of an opened table.
+int check_input(TableInput& input, const CheckOptions& options, std::ostream& report, std::ostream& errors) {
   TableChecker checker(options, report);
-  const bool has_text = read_record_lines(input, checker);
+  bool has_text = false;
+  if (options.converted_values != nullptr) {
+    TableFindings findings;
+    options.converted_values->clear();
+    options.converted_values->reserve(VALUE_FILE_SIZE);
+    ValueGatherer gatherer{{findings}, *options.converted_values};
+    ReadersSideBySide<TableChecker, ValueGatherer> both{checker, gatherer};
+    has_text = read_record_lines(input, both);
+  } else {
+    has_text = read_record_lines(input, checker);
+  }
   if (has_text && !input.error) {
     checker.check_rest(input);
   }
@@ -425,7 +531,25 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
   }
   const bool warned = checker.summarize(operand_name(options.table));
   if (const auto error = checker.report_error()) {
-    return write_error(CHECK_PROGRAM_NAME, errors, error);
+    return write_error(CHECK_PROGRAM, errors, error);
   }
-  return finish_output(CHECK_PROGRAM_NAME, report, errors, warned ? 1 : 0);
+  return finish_output(CHECK_PROGRAM, report, errors, warned ? 1 : 0);
+}
+
+}  // namespace
+
+int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
+  TableInput input;
+  if (const auto error = open_operand(options.table, input.file)) {
+    return report_failure(errors, options.table, error.message());
+  }
+  return check_input(input, options, report, errors);
+}
+
+int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
+                     std::ostream& errors) {
+  TableInput input;
+  input.in_memory = true;
+  input.unread_bytes = table;
+  return check_input(input, options, report, errors);
 }

@@ -6,9 +6,25 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "programs/command_line.hpp"
+#include "table/check_kinds.hpp"
 
 inline constexpr const char* CHECK_PROGRAM_NAME = "garvo-check";
+inline constexpr Program CHECK_PROGRAM{CHECK_PROGRAM_NAME, "[TABLE]", COMPARER_TROUBLE};
 inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
+
+// The records one warning is about, from `first`, each a grid point of the
+// value file; none for a warning about lines the run never reads.
+struct WarnedRecords {
+  CheckKind kind;
+  int first = 0;
+  int count = 0;
+  friend bool operator==(const WarnedRecords&, const WarnedRecords&) = default;
+};
 
 struct CheckOptions {
   std::filesystem::path table;
@@ -16,7 +32,12 @@ struct CheckOptions {
   bool grid_check = true;                           // compare the index fields with the grid
   bool backup = true;                               // --fix keeps the table as it was as TABLE~
   bool show_source = true;                          // each diagnostic followed by its line and a caret
+  bool colour = false;                              // the report's diagnostics in colour, for a terminal
   bool out_of_range_as_one = false;  // one warning for every value beyond binary32 (a fixed table)
+  // When given: every warning's records, those not shown too, and the value
+  // file's bytes as the converter would write them from the table.
+  std::vector<WarnedRecords>* warned_records = nullptr;
+  std::string* converted_values = nullptr;
 };
 
 // Checks the table; writes the warnings and a summary to `report`, and a
@@ -24,6 +45,12 @@ struct CheckOptions {
 // there is nothing to report, 1 when there are warnings, 2 when the table
 // cannot be read.
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors);
+// The same for a table already in memory, named options.table in the report.
+int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
+                     std::ostream& errors);
 
 // The program: parses the command line and checks. Returns the exit status.
-int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors);
+// `standard_streams` says that `out` and `errors` write to the process's
+// standard output and error, whose terminals can show colour.
+int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
+              bool standard_streams = false);

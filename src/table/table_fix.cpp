@@ -32,6 +32,7 @@ struct Diagnostics {
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
+  bool colour;
   std::string text;
   long count = 0;
   std::array<std::size_t, std::size(KINDS)> per_kind{};
@@ -41,10 +42,10 @@ struct Diagnostics {
   void error(std::size_t kind, long line, long column, const std::string& message, std::string_view source,
              std::size_t span) {
     if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
-      text += name + ":" + std::to_string(line) + ":" + std::to_string(column) + ": error: " + message +
-              " [" + KINDS[kind] + "]\n";
+      text += diagnostic_line(name + ":" + std::to_string(line) + ":" + std::to_string(column),
+                              Severity::error, message, KINDS[kind], colour);
       if (show_source) {
-        text += source_lines(line, source, byte_at_column(source, column), span);
+        text += source_lines(line, source, byte_at_column(source, column), span, colour);
       }
     }
     ++per_kind[kind];
@@ -68,8 +69,10 @@ struct Diagnostics {
   void note_those_not_shown() {
     for (std::size_t kind = 0; kind < per_kind.size(); ++kind) {
       if (max_per_kind > 0 && per_kind[kind] > max_per_kind) {
-        text += name + ": note: " + counted(per_kind[kind] - max_per_kind, "more error", "more errors") +
-                " [" + KINDS[kind] + "] not shown (--max-warnings changes how many are)\n";
+        text += diagnostic_line(name, Severity::note,
+                                counted(per_kind[kind] - max_per_kind, "more error", "more errors") + " [" +
+                                    KINDS[kind] + "] not shown (--max-warnings changes how many are)",
+                                "", colour);
       }
     }
   }
@@ -190,9 +193,9 @@ void prove(const TableReading& reading, const FixedTable& fixed, Diagnostics& di
 }  // namespace
 
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source) {
+                          bool show_source, bool colour) {
   FixedTable fixed;
-  Diagnostics diagnostics{name, max_errors, show_source, {}};
+  Diagnostics diagnostics{name, max_errors, show_source, colour, {}};
   const TableReading reading = read_table(table);
   fixed.description = reading.description;
   std::array<long, std::size(Diagnostics::KINDS)> kept{};
@@ -276,37 +279,18 @@ std::string changes_made(const FixedTable& fixed) {
   return text;
 }
 
-int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors) {
-  const std::string name = operand_name(options.table);
-  const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
-  std::string bytes;
-  if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
-    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
-    return 2;
-  }
-  const FixedTable fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source);
-  if (fixed.error_count > 0) {
-    // With "-" the table alone goes to standard output.
-    std::ostream& report = to_standard_output ? errors : out;
-    if (!fixed.description.empty()) {
-      report << name << ": " << fixed.description << "\n";
-    }
-    report << fixed.errors << name << ": " << fixed.error_count
-           << (fixed.error_count == 1 ? " error" : " errors")
-           << ": the table is not fixed, and left as it was\n";
-    return finish_output(CHECK_PROGRAM_NAME, report, errors, 2);
-  }
-  if (to_standard_output) {
-    out << fixed.text;
-    return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
-  }
-  // The table as it was stays beside it, under the name GNU tools give a
-  // backup; it is made whole before the table is replaced.
+namespace {
+
+// The table as it was stays beside it, under the name GNU tools give a
+// backup, with the table's access; it is durable before the table is
+// replaced, so that no moment leaves the table fixed and its backup lost.
+int replace_table(const CheckOptions& options, std::string_view bytes, std::string_view fixed_text,
+                  std::ostream& errors) {
   if (options.backup) {
     std::filesystem::path backup_path = options.table;
     backup_path += "~";
     ValueFile backup;
-    if (open_value_file(backup, backup_path)) {
+    if (open_backup_file(backup, backup_path, options.table)) {
       write_bytes(backup, bytes);
     }
     if (backup.error || !commit_value_file(backup)) {
@@ -317,17 +301,51 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   }
   ValueFile stream;
   if (open_value_file(stream, options.table)) {
-    write_bytes(stream, fixed.text);
+    write_bytes(stream, fixed_text);
   }
   if (stream.error || !commit_value_file(stream)) {
-    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << stream.error.message() << "\n";
+    errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table) << ": " << stream.error.message()
+           << "\n";
     return 2;
   }
+  return 0;
+}
+
+}  // namespace
+
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text) {
+  const std::string name = operand_name(options.table);
+  const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
+  std::string bytes;
+  if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
+    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
+    return 2;
+  }
+  const FixedTable fixed =
+      fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
+  // With "-" the table alone goes to standard output.
+  std::ostream& report = to_standard_output ? errors : out;
+  if (!fixed.description.empty()) {
+    report << name << ": " << fixed.description << "\n";
+  }
+  if (fixed.error_count > 0) {
+    report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors") << ": the table is not fixed, and left as it was\n";
+    return finish_output(CHECK_PROGRAM, report, errors, 2);
+  }
+  if (to_standard_output) {
+    out << fixed.text;
+    if (const int status = finish_output(CHECK_PROGRAM, out, errors, 0)) {
+      return status;
+    }
+  } else if (const int status = replace_table(options, bytes, fixed.text, errors)) {
+    return status;
+  }
   const std::string changes = changes_made(fixed);
-  out << name << ": " << fixed.description << "\n";
-  out << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
-      << counted(fixed.numbers_rewritten, "number", "numbers")
-      << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
-      << (options.backup ? "; the table as it was is in " + name + "~" : "") << "\n";
-  return finish_output(CHECK_PROGRAM_NAME, out, errors, 0);
+  report << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
+         << counted(fixed.numbers_rewritten, "number", "numbers")
+         << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
+         << (options.backup && !to_standard_output ? "; the table as it was is in " + name + "~" : "")
+         << "\n";
+  fixed_text = fixed.text;
+  return finish_output(CHECK_PROGRAM, report, errors, 0);
 }

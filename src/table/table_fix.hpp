@@ -39,12 +39,15 @@ struct FixedTable {
 // What the fixer changed besides the layout, as the summary says it:
 // "1 byte-order mark removed, 2 header or comment lines dropped", or empty.
 std::string changes_made(const FixedTable& fixed);
-// With `show_source`, each error is followed by its line and a caret.
+// With `show_source`, each error is followed by its line and a caret; with
+// `colour`, they are in colour, for a terminal.
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source = false);
+                          bool show_source = false, bool colour = false);
 
 // garvo-check --fix: rewrites options.table in place, as the value file is
-// replaced, keeping the table as it was as TABLE~ where asked. With "-" the
-// fixed table goes to `out` alone. Returns the exit status: 0 when the table
-// was fixed, 2 when it cannot be read, fixed or written.
-int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors);
+// replaced, keeping the table as it was as TABLE~ where asked, and says what
+// it changed on `out`. With "-" the fixed table goes to `out` alone, and what
+// was changed to `errors`. `fixed` gets the fixed table, for its check.
+// Returns the exit status: 0 when the table was fixed, 2 when it cannot be
+// read, fixed or written.
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text);

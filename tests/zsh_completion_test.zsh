@@ -1,0 +1,43 @@
+#!/usr/bin/env zsh
+# The zsh completion as an interactive zsh on a terminal uses it: each
+# program's options, listed from its --help.
+#   tests/zsh_completion_test.zsh PROGRAM_DIRECTORY [COMPLETION_DIRECTORY]
+# Without COMPLETION_DIRECTORY, zsh finds _garvo where it looks by itself.
+emulate -L zsh
+zmodload zsh/zpty || exit 1
+programs=${1:A}
+completions=${2:+${2:A}}
+failed=0
+
+# What the terminal shows after `line` and a Tab. The shell prints a mark
+# once it is done (its echo splits the mark with quotes, so only the output
+# matches), and the read waits for it.
+zpty shell zsh -f -i
+zpty -w shell "PATH=$programs:\$PATH; fpath=($completions \$fpath); autoload -Uz compinit; compinit -u -D; print RE''ADY"
+zpty -r shell ignored '*READY*' || exit 1
+shown() {
+  local screen
+  zpty -n -w shell "$1"$'\t'
+  zpty -w shell $'\C-u'"print DO''NE"
+  zpty -r shell screen '*DONE*'
+  print -r -- $screen
+}
+
+# command line | what must be shown, in order
+while IFS='|' read -r line expected; do
+  screen=$(shown $line)
+  for option in ${=expected}; do
+    if [[ $screen != *$option* ]]; then
+      print -r -- "\"$line\" and a Tab do not show $option"
+      failed=1
+    fi
+  done
+done <<'TABLE'
+garvo-check --no-|--no-backup --no-caret --no-grid-check
+garvo-check --max|--max-warnings
+garvo-convert --|--help --version
+garvo-dump --v|--version
+TABLE
+zpty -d shell
+(( failed == 0 )) && print "zsh completes the three programs' options"
+exit $failed
