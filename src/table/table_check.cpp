@@ -57,6 +57,7 @@ class TableChecker {
 
   void line_read(std::string_view stored) {
     about_ = {read_, 1};
+    tell_one_character_line(stored.empty());
     if (stored.empty()) {
       if (first_empty_read_ < 0) {
         first_empty_read_ = read_;
@@ -358,6 +359,9 @@ class TableChecker {
       return;  // the input ended within the line
     }
     if (dropped[0] == '\n') {
+      if (dropped.size() > 1 && dropped[1] == '\n') {
+        return;  // two empty lines, dropped whole: the line after them is read from its first character
+      }
       lost_from_next_line_ = {
           CheckKind::short_line, position_,
           "empty line: it gives no record, and line " + std::to_string(position_.line + 1) +
@@ -367,9 +371,8 @@ class TableChecker {
           std::string(dropped.substr(1))};
     } else if (dropped.size() > 1 && dropped[1] == '\n') {
       if (!is_white_space(dropped[0])) {
-        warn(CheckKind::short_line, position_,
-             "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record, and line " +
-                 std::to_string(position_.line + 1) + " is read from its first character");
+        one_character_line_ = {position_, "line of one character " + shown(dropped.substr(0, 1)) +
+                                              ": it gives no record"};
       }
     } else if (!is_white_space(dropped[0]) || (dropped.size() > 1 && !is_white_space(dropped[1]))) {
       lost_from_next_line_ = {CheckKind::dropped_characters, position_,
@@ -377,6 +380,20 @@ class TableChecker {
                                   shown(dropped) + " is lost",
                               std::string(dropped)};
     }
+  }
+
+  // A line of one character is told at the next read, which shows whether a
+  // line follows it to be read from its first character.
+  void tell_one_character_line(bool input_ended) {
+    if (!one_character_line_) {
+      return;
+    }
+    std::string message = std::move(one_character_line_->text);
+    if (!input_ended) {
+      message += ", and line " + std::to_string(position_.line) + " is read from its first character";
+    }
+    warn(CheckKind::short_line, one_character_line_->at, message);
+    one_character_line_.reset();
   }
 
   // Characters dropped from the start of a line matter only where the line
@@ -410,8 +427,10 @@ class TableChecker {
   // its third character, but the line names the grid point it was written for.
   // They stand at the line's start, in its head.
   void check_grid() {
-    const bool blank =
-        std::all_of(current_text_.begin(), current_text_.end(), [](char c) { return is_white_space(c); });
+    // Blank as written: a line read from its second character is not blank
+    // for the first one it lost.
+    const std::string& head = current_line_.head();
+    const bool blank = std::all_of(head.begin(), head.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
     scan_record_line(record_line(current_line_.head()), written);
     const Position at{position_.line, display_column(current_line_.head(), written[0].start)};
@@ -482,6 +501,7 @@ class TableChecker {
     std::string characters;
   };
   std::optional<LostCharacters> lost_from_next_line_;
+  std::optional<Warning> one_character_line_;  // its place and the message's start
   bool cut_line_ = false;
   bool record_seen_ = false;  // a line before this one was a record, not text
   std::vector<Warning> pending_;
