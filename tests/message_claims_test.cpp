@@ -63,16 +63,23 @@ enum class Oddity {
   two_blank_lines,
   line_of_spaces,
   one_character_line,
+  short_lines,  // a run of empty lines, lines of spaces and of one character
   unindented_line,
   left_out_line,
   carriage_return_line
 };
-constexpr Oddity ODDITIES[] = {Oddity::blank_line,         Oddity::two_blank_lines, Oddity::line_of_spaces,
-                               Oddity::one_character_line, Oddity::unindented_line, Oddity::left_out_line,
-                               Oddity::carriage_return_line};
+constexpr Oddity ODDITIES[] = {
+    Oddity::blank_line,  Oddity::two_blank_lines, Oddity::line_of_spaces, Oddity::one_character_line,
+    Oddity::short_lines, Oddity::unindented_line, Oddity::left_out_line,  Oddity::carriage_return_line};
 
 // Printable characters only, so that a line is shown as it stands.
 constexpr char ONE_CHARACTERS[] = {'q', '7', '-', ' ', '#'};
+
+std::string one_character(std::mt19937& random) {
+  return std::string(
+      1,
+      ONE_CHARACTERS[std::uniform_int_distribution<std::size_t>(0, std::size(ONE_CHARACTERS) - 1)(random)]);
+}
 
 std::vector<TableLine> generated_table(const TableShape& shape, std::mt19937& random) {
   const int records = std::uniform_int_distribution<int>(shape.fewest_records, shape.most_records)(random);
@@ -97,7 +104,8 @@ std::vector<TableLine> generated_table(const TableShape& shape, std::mt19937& ra
       default:
         at = std::uniform_int_distribution<std::size_t>(0, lines.size())(random);
     }
-    const Oddity oddity = ODDITIES[std::uniform_int_distribution<std::size_t>(0, std::size(ODDITIES) - 1)(random)];
+    const Oddity oddity =
+        ODDITIES[std::uniform_int_distribution<std::size_t>(0, std::size(ODDITIES) - 1)(random)];
     switch (oddity) {
       case Oddity::blank_line:
         lines.insert(lines.begin() + static_cast<long>(at), {"", "\n"});
@@ -109,12 +117,16 @@ std::vector<TableLine> generated_table(const TableShape& shape, std::mt19937& ra
         lines.insert(lines.begin() + static_cast<long>(at),
                      {std::string(std::uniform_int_distribution<std::size_t>(2, 4)(random), ' '), "\n"});
         break;
-      case Oddity::one_character_line: {
-        const char character =
-            ONE_CHARACTERS[std::uniform_int_distribution<std::size_t>(0, std::size(ONE_CHARACTERS) - 1)(random)];
-        lines.insert(lines.begin() + static_cast<long>(at), {std::string(1, character), "\n"});
+      case Oddity::one_character_line:
+        lines.insert(lines.begin() + static_cast<long>(at), {one_character(random), "\n"});
         break;
-      }
+      case Oddity::short_lines:
+        for (int left = std::uniform_int_distribution<int>(2, 4)(random); left > 0; --left) {
+          const std::string texts[] = {"", "  ", one_character(random)};
+          lines.insert(lines.begin() + static_cast<long>(at),
+                       {texts[std::uniform_int_distribution<std::size_t>(0, 2)(random)], "\n"});
+        }
+        break;
       case Oddity::unindented_line:
         if (at < lines.size() && lines[at].text.starts_with("  ")) {
           lines[at].text.erase(0, 2);
@@ -187,7 +199,8 @@ std::optional<int> written_grid_record(std::string_view text) {
   int record = 0;
   for (const int limit : LIMITS) {
     std::string field;
-    if (!(fields >> field) || field.find_first_not_of("0123456789") != std::string::npos || field.size() > 3) {
+    if (!(fields >> field) || field.find_first_not_of("0123456789") != std::string::npos ||
+        field.size() > 3) {
       return std::nullopt;
     }
     const int index = std::stoi(field);
@@ -285,6 +298,28 @@ class ReadAccount {
     return count;
   }
 
+  // The record read that stored the character at `at`; -1 when none did.
+  int read_at(Position at) const {
+    const std::size_t offset =
+        line_starts_[static_cast<std::size_t>(at.line - 1)] + static_cast<std::size_t>(at.column - 1);
+    // The record reads are those before the first empty one.
+    const auto records_end = first_empty_read_ < 0 ? reads_.end() : reads_.begin() + first_empty_read_;
+    const auto after =
+        std::upper_bound(reads_.begin(), records_end, offset,
+                         [](std::size_t place, const LineRead& read) { return place < read.start; });
+    if (after == reads_.begin()) {
+      return -1;
+    }
+    // The place just after a read's last character, where no line feed
+    // ends it, is still the read's.
+    const LineRead& read = *(after - 1);
+    const std::size_t end = read.start + read.stored.size() + (read.stored.ends_with('\n') ? 0 : 1);
+    if (offset >= end) {
+      return -1;
+    }
+    return static_cast<int>(after - 1 - reads_.begin());
+  }
+
   // The next line after `line` that gives a record; 0 when none does.
   long next_record_line(long line) const {
     for (long next = line + 1; next <= line_count(); ++next) {
@@ -316,8 +351,11 @@ class ReadAccount {
       const long line = written[next++];
       const ValueRecord as_read = scan_record_line(record_line(read.stored));
       const ValueRecord as_written = scan_record_line(line_text(line));
-      const auto same = [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); };
-      if (position_of(read.start).line != line || !std::equal(as_read.begin(), as_read.end(), as_written.begin(), same)) {
+      const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+      };
+      if (position_of(read.start).line != line ||
+          !std::equal(as_read.begin(), as_read.end(), as_written.begin(), same)) {
         return false;
       }
     }
@@ -354,7 +392,6 @@ struct Diagnostic {
 
 struct Report {
   std::vector<Diagnostic> diagnostics;  // those with a place in the table
-  std::vector<std::string> unplaced;    // notes about the whole table
   std::string summary;
   std::vector<std::string> unparsed;
 };
@@ -378,16 +415,17 @@ Report parsed_report(const std::string& text) {
           {line, {std::stol(match[1]), std::stol(match[2])}, match[3], match[4], match[5], std::nullopt});
     } else if (std::regex_match(line, match, SOURCE) && !report.diagnostics.empty() &&
                !report.diagnostics.back().source) {
-      const SourceShown shown{std::stol(match[1]), match[2], 0};
+      const long number = std::stol(match[1]);
+      const std::string shown_text = match[2];
       std::string caret_line;
       std::smatch caret;
       if (std::getline(lines, caret_line) && std::regex_match(caret_line, caret, CARET)) {
-        report.diagnostics.back().source = SourceShown{shown.line, shown.text, caret[1].str().size()};
+        report.diagnostics.back().source = SourceShown{number, shown_text, caret[1].str().size()};
       } else {
         report.unparsed.push_back(line + " / " + caret_line);
       }
     } else if (line.starts_with("table.txt: note: ")) {
-      report.unplaced.push_back(line);
+      continue;  // about the whole table, at no place
     } else if (line.starts_with("table.txt: ") && report.summary.empty()) {
       report.summary = line.substr(std::string_view("table.txt: ").size());
     } else {
@@ -407,6 +445,7 @@ class ClaimChecker {
   void check() {
     check_place();
     check_source();
+    check_record_at_place();
     check_short_lines();
     check_dropped_characters();
     check_short_table();
@@ -498,6 +537,32 @@ class ClaimChecker {
     return groups;
   }
 
+  // A message about a record line's fields names the record read at its
+  // place, and a field's column where its number starts.
+  void check_record_at_place() const {
+    if (diagnostic_.kind == "grid-index" || diagnostic_.kind == "short-table" ||
+        !account_.line_exists(diagnostic_.at.line)) {
+      return;
+    }
+    std::smatch match;
+    if (std::regex_search(diagnostic_.message, match,
+                          std::regex(R"((?:of|read as) record (\d+) (\(\d+,\d+,\d+\)))"))) {
+      const int read = account_.read_at(diagnostic_.at);
+      if (read < 0 || number_in(match[1]) != read + 1 || match[2] != grid_indices(read)) {
+        fail("the read at the place is record " + std::to_string(read + 1) + " " +
+             (read < 0 ? "" : grid_indices(read)));
+      }
+    }
+    const std::string_view line = account_.line_text(diagnostic_.at.line);
+    if (std::regex_search(diagnostic_.message, match, std::regex(R"(\(column (\d+)\))"))) {
+      const auto column = static_cast<std::size_t>(number_in(match[1]));
+      if (column < 1 || column > line.size() ||
+          std::string_view("+-.0123456789").find(line[column - 1]) == std::string_view::npos) {
+        fail("no number starts at column " + match[1].str());
+      }
+    }
+  }
+
   bool gives_no_record(long line) const { return account_.first_record_read(line) < 0; }
 
   // "line N is read from its first/second character": the first read that
@@ -522,8 +587,9 @@ class ClaimChecker {
 
   void check_short_lines() const {
     const long line = diagnostic_.at.line;
-    if (const auto empty = matched(R"(^empty line: it gives no record, and line (\d+) is read from its second )"
-                                   R"(character(?:, losing (".*"))?$)");
+    if (const auto empty =
+            matched(R"(^empty line: it gives no record, and line (\d+) is read from its second )"
+                    R"(character(?:, losing (".*"))?$)");
         !empty.empty()) {
       if (!account_.line_exists(line) || !account_.line_text(line).empty() || diagnostic_.at.column != 1) {
         fail("the place is not an empty line");
@@ -537,15 +603,17 @@ class ClaimChecker {
         const std::string first(1, account_.line_text(next)[0]);
         const std::string lost = dropped_before_first_read(next);
         if (!empty[2].empty() && (empty[2] != shown(first) || !lost.ends_with(first))) {
-          fail("the character said to be lost is not the first of line " + empty[1] + ", dropped before its read");
+          fail("the character said to be lost is not the first of line " + empty[1] +
+               ", dropped before its read");
         }
         if (empty[2].empty() && !is_white_space(first[0])) {
           fail("the first character of line " + empty[1] + " is lost but not named");
         }
       }
     }
-    if (const auto one = matched(R"(^line of one character (".*"): it gives no record, and line (\d+) is read )"
-                                 R"(from its first character$)");
+    if (const auto one =
+            matched(R"(^line of one character (".*"): it gives no record, and line (\d+) is read )"
+                    R"(from its first character$)");
         !one.empty()) {
       if (!account_.line_exists(line) || account_.line_text(line).size() != 1 ||
           shown(account_.line_text(line)) != one[1] || diagnostic_.at.column != 1) {
@@ -559,8 +627,9 @@ class ClaimChecker {
   }
 
   void check_dropped_characters() const {
-    const auto lost = matched(R"(^the line's first two characters are dropped, and they are not white space: )"
-                              R"((".*") is lost$)");
+    const auto lost =
+        matched(R"(^the line's first two characters are dropped, and they are not white space: )"
+                R"((".*") is lost$)");
     if (lost.empty()) {
       return;
     }
@@ -579,20 +648,23 @@ class ClaimChecker {
   }
 
   void check_short_table() const {
-    const auto ends = matched(R"(^the table ends after ([\d,]+) record lines?: records (\d+) to (\d+) repeat )"
-                              R"(record (\d+) \((\d+),(\d+),(\d+)\) from line (\d+)$)");
+    const auto ends =
+        matched(R"(^the table ends after ([\d,]+) record lines?: records (\d+) to (\d+) repeat )"
+                R"(record (\d+) \((\d+),(\d+),(\d+)\) from line (\d+)$)");
     if (ends.empty()) {
       return;
     }
     const int last = account_.last_record_read();
     const GridPoint point = grid_point(last);
-    const long last_line = last < 0 ? 0 : account_.position_of(account_.reads()[static_cast<std::size_t>(last)].start).line;
-    if (number_in(ends[1]) != account_.record_lines_read() || number_in(ends[2]) != account_.first_empty_read() + 1 ||
-        number_in(ends[3]) != RECORD_COUNT || number_in(ends[4]) != last + 1 || number_in(ends[5]) != point.a ||
-        number_in(ends[6]) != point.b || number_in(ends[7]) != point.c || number_in(ends[8]) != last_line) {
-      fail("the reads: " + std::to_string(account_.record_lines_read()) + " record lines, the first empty read " +
-           std::to_string(account_.first_empty_read() + 1) + ", the last record " + std::to_string(last + 1) +
-           " from line " + std::to_string(last_line));
+    const long last_line =
+        last < 0 ? 0 : account_.position_of(account_.reads()[static_cast<std::size_t>(last)].start).line;
+    if (number_in(ends[1]) != account_.record_lines_read() ||
+        number_in(ends[2]) != account_.first_empty_read() + 1 || number_in(ends[3]) != RECORD_COUNT ||
+        number_in(ends[4]) != last + 1 || number_in(ends[5]) != point.a || number_in(ends[6]) != point.b ||
+        number_in(ends[7]) != point.c || number_in(ends[8]) != last_line) {
+      fail("the reads: " + std::to_string(account_.record_lines_read()) +
+           " record lines, the first empty read " + std::to_string(account_.first_empty_read() + 1) +
+           ", the last record " + std::to_string(last + 1) + " from line " + std::to_string(last_line));
     }
     const Position end = account_.end_of_input();
     if (diagnostic_.at.line != end.line || diagnostic_.at.column != end.column) {
@@ -601,8 +673,9 @@ class ClaimChecker {
   }
 
   void check_long_table() const {
-    const auto unread = matched(R"(^lines from here on are not read: the run stops after ([\d,]+) line reads )"
-                                R"(\(([\d,]+) lines? not read\)$)");
+    const auto unread =
+        matched(R"(^lines from here on are not read: the run stops after ([\d,]+) line reads )"
+                R"(\(([\d,]+) lines? not read\)$)");
     if (unread.empty()) {
       return;
     }
@@ -641,7 +714,10 @@ class ClaimChecker {
         fail("the line is said to be blank");
       }
       rest.erase(0, std::string_view("it is blank").size());
-    } else if (std::regex_search(rest, match, std::regex(R"(^its index fields name (?:record (\d+) )?(\(\d+,\d+,\d+\)|no grid point))"))) {
+    } else if (std::regex_search(
+                   rest, match,
+                   std::regex(
+                       R"(^its index fields name (?:record (\d+) )?(\(\d+,\d+,\d+\)|no grid point))"))) {
       if (match[2] != written_point(line)) {
         fail("the line's index fields name " + written_point(line));
       }
@@ -651,18 +727,25 @@ class ClaimChecker {
       rest = match.suffix();
     }
     const long next = account_.next_record_line(line);
-    if (std::regex_match(rest, match, std::regex(R"(^, and the next line's (?:index fields name )?(\(\d+,\d+,\d+\)).*$)"))) {
+    if (std::regex_match(
+            rest, match,
+            std::regex(R"(^, and the next line's (?:index fields name )?(\(\d+,\d+,\d+\)).*$)"))) {
       if (next == 0 || match[1] != written_point(next)) {
-        fail("the next record line, " + std::to_string(next) + ", names " + (next == 0 ? "nothing" : written_point(next)));
+        fail("the next record line, " + std::to_string(next) + ", names " +
+             (next == 0 ? "nothing" : written_point(next)));
       }
     }
-    if (rest.ends_with(": a blank line here shifts every record after it by one") && !blank(account_.line_text(line))) {
+    if (rest.ends_with(": a blank line here shifts every record after it by one") &&
+        !blank(account_.line_text(line))) {
       fail("the line is said to be blank");
     }
-    if (rest.ends_with(": an extra line here shifts every record after it by one") && blank(account_.line_text(line))) {
+    if (rest.ends_with(": an extra line here shifts every record after it by one") &&
+        blank(account_.line_text(line))) {
       fail("the line is said to be extra, not blank, but it is blank");
     }
-    if (std::regex_match(rest, match, std::regex(R"(^: (?:a record line is|[\d,]+ record lines are) missing before line (\d+)$)")) &&
+    if (std::regex_match(
+            rest, match,
+            std::regex(R"(^: (?:a record line is|[\d,]+ record lines are) missing before line (\d+)$)")) &&
         std::stol(match[1]) != line) {
       fail("the lines are said to be missing before another line");
     }
@@ -694,8 +777,8 @@ void check_summary(const ReadAccount& account, const Report& report) {
   long total = 0;
   const std::string counts = match[5];
   static const std::regex COUNT(R"(([\d,]+) ([a-z-]+))");
-  for (auto count = std::sregex_iterator(counts.begin(), counts.end(), COUNT); count != std::sregex_iterator();
-       ++count) {
+  for (auto count = std::sregex_iterator(counts.begin(), counts.end(), COUNT);
+       count != std::sregex_iterator(); ++count) {
     counted[(*count)[2]] = number_in((*count)[1]);
     total += number_in((*count)[1]);
   }
@@ -744,8 +827,9 @@ TEST_P(MessageClaims, HoldForTheReads) {
     ClaimChecker(account, diagnostic).check();
   }
   check_summary(account, report);
-  const bool warned = std::any_of(report.diagnostics.begin(), report.diagnostics.end(),
-                                  [](const Diagnostic& diagnostic) { return diagnostic.severity == "warning"; });
+  const bool warned =
+      std::any_of(report.diagnostics.begin(), report.diagnostics.end(),
+                  [](const Diagnostic& diagnostic) { return diagnostic.severity == "warning"; });
   EXPECT_EQ(warned ? 1 : 0, status);
   if (account.values_as_written()) {
     for (const Diagnostic& diagnostic : report.diagnostics) {

@@ -371,8 +371,8 @@ class TableChecker {
           std::string(dropped.substr(1))};
     } else if (dropped.size() > 1 && dropped[1] == '\n') {
       if (!is_white_space(dropped[0])) {
-        one_character_line_ = {position_, "line of one character " + shown(dropped.substr(0, 1)) +
-                                              ": it gives no record"};
+        one_character_line_ = {
+            position_, "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record"};
       }
     } else if (!is_white_space(dropped[0]) || (dropped.size() > 1 && !is_white_space(dropped[1]))) {
       lost_from_next_line_ = {CheckKind::dropped_characters, position_,
