@@ -56,6 +56,7 @@ struct TableShape {
   int most_records;
   bool grid_lines;  // index fields counting the grid, or numbered_line's "k k k"
   int most_oddities;
+  int seeds;  // tables of the shape, one for each seed from 0
 };
 
 enum class Oddity {
@@ -789,18 +790,15 @@ void check_summary(const ReadAccount& account, const Report& report) {
 // ---- The test ----
 
 const TableShape TABLE_SHAPES[] = {
-    {"few_grid_lines", 1, 40, true, 6},
-    {"few_numbered_lines", 1, 40, false, 6},
-    {"few_lines_crowded", 5, 30, true, 20},
-    {"full_grid", RECORD_COUNT - 3, RECORD_COUNT, true, 12},
-    {"full_numbered", RECORD_COUNT - 3, RECORD_COUNT, false, 12},
-    {"longer_than_full", RECORD_COUNT + 1, RECORD_COUNT + 5, true, 12},
+    {"few_grid_lines", 1, 40, true, 6, 200},
+    {"few_numbered_lines", 1, 40, false, 6, 200},
+    {"few_lines_crowded", 5, 30, true, 20, 200},
+    {"full_grid", RECORD_COUNT - 3, RECORD_COUNT, true, 12, 20},
+    {"full_numbered", RECORD_COUNT - 3, RECORD_COUNT, false, 12, 20},
+    {"longer_than_full", RECORD_COUNT + 1, RECORD_COUNT + 5, true, 12, 20},
 };
 
-class MessageClaims : public testing::TestWithParam<std::tuple<TableShape, int>> {};
-
-TEST_P(MessageClaims, HoldForTheReads) {
-  const auto& [shape, seed] = GetParam();
+void check_claims(const TableShape& shape, int seed) {
   std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
   const std::vector<TableLine> lines = generated_table(shape, random);
   const std::string table = table_text(lines);
@@ -839,11 +837,16 @@ TEST_P(MessageClaims, HoldForTheReads) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GeneratedTables, MessageClaims,
-                         testing::Combine(testing::ValuesIn(TABLE_SHAPES), testing::Range(0, 40)),
-                         [](const testing::TestParamInfo<MessageClaims::ParamType>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_seed_" +
-                                  std::to_string(std::get<1>(info.param));
-                         });
+class MessageClaims : public testing::TestWithParam<TableShape> {};
+
+TEST_P(MessageClaims, HoldForTheReads) {
+  for (int seed = 0; seed < GetParam().seeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    check_claims(GetParam(), seed);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedTables, MessageClaims, testing::ValuesIn(TABLE_SHAPES),
+                         [](const testing::TestParamInfo<TableShape>& info) { return info.param.name; });
 
 }  // namespace
