@@ -837,6 +837,8 @@ void check_claims(const TableShape& shape, int seed) {
   }
 }
 
+void PrintTo(const TableShape& shape, std::ostream* out) { *out << shape.name; }
+
 class MessageClaims : public testing::TestWithParam<TableShape> {};
 
 TEST_P(MessageClaims, HoldForTheReads) {
