@@ -811,6 +811,10 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
 
 }  // namespace
 
+std::string plain_reading_description() {
+  return "read as: " + dialect_words(Dialect{}, ReadingCounts{}, true);
+}
+
 std::string_view reading_line(const TableReading& reading, std::uint32_t line) {
   const std::size_t begin = reading.line_starts[line - 1];
   std::size_t end = reading.line_starts[line];

@@ -133,6 +133,11 @@ struct TableReading {
 // The reading of `bytes`, which must outlive it.
 TableReading read_table(std::string_view bytes);
 
+// "read as: ..." for a table the converter reads as written, every line
+// thirteen plain numbers parted by white space: the reading of such a
+// table is the converter's own.
+std::string plain_reading_description();
+
 // Line `line` (from 1) of the reading's text, without its line end.
 std::string_view reading_line(const TableReading& reading, std::uint32_t line);
 
