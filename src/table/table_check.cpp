@@ -318,7 +318,8 @@ class TableChecker {
   // Warnings wait until their line is done, to be shown in column order.
   // `span` is how many bytes of the line, from `at`, the warning is about.
   // A finding that `shifts_later` records says that every record after its
-  // own is shifted: it tells why those after it that differ do.
+  // own is shifted: it tells why the records after it differ, though it is
+  // about its own.
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
             bool shifts_later = false) {
     const auto index = static_cast<std::size_t>(kind);
