@@ -110,8 +110,6 @@ class TableChecker {
     if (first_read_of_line) {
       previous_line_number_ = reading_line_number_;
       previous_line_.swap(current_line_);
-      previous_line_record_ = reading_line_record_;
-      reading_line_record_ = read_;
     }
     reading_line_number_ = position_.line;
     current_line_.head_kept &= !first_read_of_line;
@@ -172,13 +170,25 @@ class TableChecker {
     show_pending();
   }
 
+  // A shift is about the records after its own that differ, up to the next
+  // that does not or the end of the table's record lines.
+  void extend_shifts() {
+    const int end = first_empty_read_ < 0 ? RECORD_COUNT : first_empty_read_;
+    for (const std::size_t shift : shifts_) {
+      WarnedRecords& span = (*options_.warned_records)[shift];
+      while (span.first + span.count < end &&
+             comparison_->records.differs[static_cast<std::size_t>(span.first + span.count)]) {
+        ++span.count;
+      }
+    }
+  }
+
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
     about_ = {};  // no record but those a warning names: the lines after the last read are never read
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
       previous_line_.swap(current_line_);
-      previous_line_record_ = reading_line_record_;
       for (const GridFinding& finding : grid_.end()) {
         warn_about_index_fields(finding);
       }
@@ -192,6 +202,7 @@ class TableChecker {
                std::to_string(last_record_line_position_.line));
       about_ = {};
     }
+    extend_shifts();
     tell_differences_left();
     if (has_more_characters(input)) {
       const Position first_unread = position_;
@@ -318,8 +329,7 @@ class TableChecker {
   // Warnings wait until their line is done, to be shown in column order.
   // `span` is how many bytes of the line, from `at`, the warning is about.
   // A finding that `shifts_later` records says that every record after its
-  // own is shifted: it tells why the records after it differ, though it is
-  // about its own.
+  // own is shifted: it tells why those after it differ.
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
             bool shifts_later = false) {
     const auto index = static_cast<std::size_t>(kind);
@@ -332,6 +342,9 @@ class TableChecker {
                 shifts_later ? covered_.end() : covered_.begin() + about_.first + about_.count, true);
     }
     if (options_.warned_records != nullptr && about_.count > 0) {
+      if (shifts_later && comparison_ != nullptr) {
+        shifts_.push_back(options_.warned_records->size());
+      }
       options_.warned_records->push_back({kind, about_.first, about_.count});
     }
     if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
@@ -357,15 +370,13 @@ class TableChecker {
 
   // Whether a finding tells of values the value file will not hold as the
   // table gives them. Without a reading to compare with, every one does.
-  // Values the converter invents, index fields naming another grid point
-  // and values beyond binary32 always do; lines never read do when they
-  // hold records.
+  // Index fields naming another grid point and values beyond binary32
+  // always do; lines never read do when they hold records.
   bool matters(CheckKind kind) const {
     if (comparison_ == nullptr) {
       return true;
     }
     switch (kind) {
-      case CheckKind::short_table:
       case CheckKind::grid_index:
       case CheckKind::out_of_range:
         return true;
@@ -577,12 +588,12 @@ class TableChecker {
   }
 
   // A grid message marks the line's three index fields, and is about the
-  // record read from the line's start.
+  // record it names the grid point of.
   void warn_about_index_fields(const GridFinding& finding) {
     const RecordSpan about = about_;
-    about_ = finding.at.line == reading_line_number_    ? RecordSpan{reading_line_record_, 1}
-             : finding.at.line == previous_line_number_ ? RecordSpan{previous_line_record_, 1}
-                                                        : RecordSpan{};
+    about_ = finding.at.line == reading_line_number_ || finding.at.line == previous_line_number_
+                 ? RecordSpan{finding.record, 1}
+                 : RecordSpan{};
     std::size_t span = 1;
     if (const KeptLine* source = source_of(finding.at.line)) {
       RecordLineReport fields;
@@ -600,6 +611,7 @@ class TableChecker {
   std::ostream& report_;
   const Comparison* comparison_;
   std::vector<bool> covered_;               // records a warning told of
+  std::vector<std::size_t> shifts_;         // the warned records of the shifts told
   std::vector<Position> record_positions_;  // where each record's read started
   std::array<std::size_t, CHECK_KIND_COUNT> agreed_{};  // findings that change no value
   GridCheck grid_;
@@ -627,8 +639,6 @@ class TableChecker {
   long reading_line_number_ = 0;  // its number
   KeptLine previous_line_;        // the record line before it, and its number
   long previous_line_number_ = 0;
-  int reading_line_record_ = 0;  // the first record read from each of the two
-  int previous_line_record_ = 0;
   // The records that the warnings now given are about.
   struct RecordSpan {
     int first = 0;
