@@ -53,7 +53,33 @@ struct ComparisonCase {
   int status;
   std::vector<std::string> shown;  // parts of the report
   int missing_record = -1;         // a grid point no line gives
+  float fraction = 0;              // added to each value as the lines write it
 };
+
+// The line's fields parted by `separator`, each value with ",25" after it.
+std::string with_decimal_commas(std::string line, char separator) {
+  std::string fields;
+  std::istringstream words(line);
+  int field = 0;
+  for (std::string word; words >> word; ++field) {
+    fields.append(fields.empty() ? "" : std::string(1, separator)).append(word);
+    if (field >= LEADING_FIELD_COUNT) {
+      fields.append(",25");
+    }
+  }
+  return fields.append("\n");
+}
+
+// The line as a spreadsheet writes it in CSV: each field quoted, parted by
+// commas.
+std::string quoted_csv(const std::string& line) {
+  std::string fields;
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    fields.append(fields.empty() ? "\"" : ",\"").append(word).append("\"");
+  }
+  return fields.append("\r\n");
+}
 
 void PrintTo(const ComparisonCase& test_case, std::ostream* out) { *out << test_case.name; }
 
@@ -100,6 +126,20 @@ const ComparisonCase COMPARISON_CASES[] = {
      {"a header line, decimal point '.'\n", "t:1:1: warning: a header line",
       "t:2:3: warning: record 2 (1,1,2) holds the values line 2 gives record 1 (1,1,1), and so do the next "
       "33,790 records: a shift of one record [shifted-records]"}},
+    // Read otherwise throughout: the cause is the table's reading.
+    {"semicolons_and_decimal_commas",
+     grid_table([](int, const std::string& line) { return with_decimal_commas(line, ';'); }),
+     1,
+     {"t: read as: semicolon-separated, decimal comma ','\n",
+      "; the table is read as semicolon-separated, decimal comma ',', which the converter does not read"},
+     -1,
+     0.25F},
+    {"quoted_csv_with_a_header",
+     "\"a\",\"b\",\"c\",\"v1\",\"v2\",\"v3\",\"v4\",\"v5\",\"v6\",\"v7\",\"v8\",\"v9\",\"v10\"\r\n" +
+         grid_table([](int, const std::string& line) { return quoted_csv(line); }),
+     1,
+     {"t: read as: comma-separated, quoted, a header line, decimal point '.'\n",
+      "; the table is read as comma-separated, quoted, which the converter does not read"}},
 };
 
 class Comparison : public testing::TestWithParam<ComparisonCase> {};
@@ -121,6 +161,9 @@ TEST_P(Comparison, WarnsExactlyWhereTheValuesDiffer) {
     meant.push_back(record == test_case.missing_record
                         ? garvo_test::all_values(std::numeric_limits<float>::quiet_NaN())
                         : numbered_record(record));
+    for (float& value : meant.back()) {
+      value += test_case.fraction;
+    }
   }
   EXPECT_EQ("", garvo_test::warned_where_values_differ(test_case.table, meant));
 }

@@ -179,59 +179,50 @@ const CheckCase CHECK_CASES[] = {
       "lines above the first record) [text-line]",
       "3:3: warning: a header line: no field is a number, read as record 3 (1,1,3) (delete it, or move it "
       "above the first record, where garvo-check --fix drops it) [text-line]"}},
+    // Each cause where the table is read otherwise is the whole table's
+    // reading, decided by all its lines.
     {"quoted_field_and_decimal_comma",
      LINE + "  1 1 2 \"4\" 5,5 6 7 8 9 10 11 12 13\n",
      {"2:9: warning: field 4 \"\\\"4\\\"\" gives no number: value 1 of record 2 (1,1,2) is 2, the value of "
       "field 3 (column 7); the converter reads no quotes (garvo-check --fix unquotes fields) [no-number]",
-      "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
-      "a "
-      "comma ends the number [text-after-number]"}},
+      "2:14: warning: text after the number is ignored: \",5\"; the table is read as quoted, decimal comma ',', "
+      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [text-after-number]"}},
     {"comma_separated_line",
      LINE + "1,1,2,4,5,6,7,8,9,10,11,12,13\n",
-     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the converter parts "
-      "fields by "
-      "spaces only (garvo-check --fix reads commas and semicolons) [text-after-number]",
+     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the table is read as white "
+      "space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [text-after-number]",
       "2:30: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column 3); its fields are parted by commas or semicolons, but the converter parts fields by spaces "
-      "only (garvo-check --fix reads them) [missing-fields]"}},
+      "(column 3); the table is read as white space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+    // One line parted by semicolons in a table parted by white space: the
+    // table is not read so.
     {"semicolons_and_decimal_commas",
      LINE + "1;1;2;4,5;5;6;7;8;9;10;11;12;13\n",
-     {"2:4: warning: text after the number is ignored: \";2;4,5;5;6;7;8;9;10;\"...; the converter parts "
-      "fields by spaces only and its decimal point is \".\" (garvo-check --fix reads semicolons and decimal "
-      "commas) [text-after-number]",
+     {"2:4: warning: text after the number is ignored: \";2;4,5;5;6;7;8;9;10;\"... [text-after-number]",
       "2:32: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column 3); its fields are parted by semicolons and its numbers have decimal commas, but the "
-      "converter parts fields by spaces only and its decimal point is \".\" (garvo-check --fix reads them) "
-      "[missing-fields]"}},
+      "(column 3) [missing-fields]"}},
     // Every field quoted: the line is one field, and no number.
     {"quoted_comma_separated_line",
      LINE + "\"1\",\"1\",\"2\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:56: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
-      "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
-      "[missing-fields]"}},
+      "before any field gives a number; the table is read as white space and commas between fields, quoted, "
+      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     // A spreadsheet's data line is no header, though the letters of its
     // exponents and the separators leave the converter no number in it.
     {"quoted_comma_separated_line_with_exponents",
      LINE + "\"1\",\"1\",\"2\",\"4E+00\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:60: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
-      "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
-      "[missing-fields]"}},
+      "before any field gives a number; the table is read as white space and commas between fields, quoted, "
+      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     {"comma_separated_line_cut_before_its_first_comma",
      LINE + ",1,1,2,4E+00,5,6,7,8,9,10,11,12,13\n",
      {"2:35: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; its fields are parted by commas or semicolons, but the converter "
-      "parts fields by spaces only (garvo-check --fix reads them) [missing-fields]"}},
-    // Too few fields however they are parted: no hint at separators.
+      "before any field gives a number; the table is read as white space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) "
+      "[missing-fields]"}},
+    // Too few fields however they are parted: no cause is told.
     {"decimal_commas_and_too_few_fields",
      LINE + "  1 1 2 4,5 6,5\n",
-     {"2:10: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
-      "a "
-      "comma ends the number [text-after-number]",
-      "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
-      "a "
-      "comma ends the number [text-after-number]",
+     {"2:10: warning: text after the number is ignored: \",5\" [text-after-number]",
+      "2:14: warning: text after the number is ignored: \",5\" [text-after-number]",
       "2:16: warning: only 5 of 13 fields: values 3 to 10 of record 2 (1,1,2) are 6, the value of field 5 "
       "(column 13) [missing-fields]"}},
     {"tab_between_fields",

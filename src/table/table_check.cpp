@@ -75,10 +75,12 @@ std::string shift_words(int shift) {
 // only before a line feed, so columns are the file's own.
 class TableChecker {
  public:
-  TableChecker(const CheckOptions& options, std::ostream& report, const Comparison* comparison)
+  TableChecker(const CheckOptions& options, std::ostream& report, const Comparison* comparison,
+               std::string_view reading_features)
       : options_(options),
         report_(report),
         comparison_(comparison),
+        reading_features_(reading_features),
         out_of_range_as_one_(options.out_of_range_as_one) {
     if (comparison_ != nullptr) {
       covered_.assign(static_cast<std::size_t>(RECORD_COUNT), false);
@@ -138,7 +140,8 @@ class TableChecker {
         std::string_view(current_line_.window)
             .substr(line_so_far_.size() - std::min(since_last_read_, line_so_far_.size()));
     const FieldFindings findings = check_record_line_fields(
-        {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; }},
+        {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; },
+         reading_features_},
         fields);
     for (const FieldWarning& warning : findings.warnings) {
       warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
@@ -610,6 +613,7 @@ class TableChecker {
   const CheckOptions& options_;
   std::ostream& report_;
   const Comparison* comparison_;
+  std::string_view reading_features_;  // what of the table's reading the converter lacks
   std::vector<bool> covered_;               // records a warning told of
   std::vector<std::size_t> shifts_;         // the warned records of the shifts told
   std::vector<Position> record_positions_;  // where each record's read started
@@ -680,8 +684,9 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
 // One pass of the checker over the table, comparing where a comparison is
 // given; `converted` gets the converter's records where it is given.
 int check_pass(TableInput& input, const CheckOptions& options, const Comparison* comparison,
-               std::vector<ValueRecord>* converted, std::ostream& report, std::ostream& errors) {
-  TableChecker checker(options, report, comparison);
+               std::string_view reading_features, std::vector<ValueRecord>* converted, std::ostream& report,
+               std::ostream& errors) {
+  TableChecker checker(options, report, comparison, reading_features);
   bool has_text = false;
   if (converted != nullptr) {
     TableFindings findings;
@@ -712,11 +717,12 @@ int check_pass(TableInput& input, const CheckOptions& options, const Comparison*
 
 // The same over a table in memory.
 int check_pass(std::string_view table, const CheckOptions& options, const Comparison* comparison,
-               std::vector<ValueRecord>* converted, std::ostream& report, std::ostream& errors) {
+               std::string_view reading_features, std::vector<ValueRecord>* converted, std::ostream& report,
+               std::ostream& errors) {
   TableInput input;
   input.in_memory = true;
   input.unread_bytes = table;
-  return check_pass(input, options, comparison, converted, report, errors);
+  return check_pass(input, options, comparison, reading_features, converted, report, errors);
 }
 
 // Where the reading cannot read the table as meant, each kind of reason at
@@ -753,7 +759,7 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
   CheckOptions first = options;
   first.max_warnings = 1;
   first.warned_records = nullptr;
-  const int first_status = check_pass(table, first, nullptr, &converted, first_report, errors);
+  const int first_status = check_pass(table, first, nullptr, "", &converted, first_report, errors);
   if (options.converted_values != nullptr) {
     options.converted_values->assign(converted.size() * RECORD_SIZE, '\0');
     for (std::size_t record = 0; record < converted.size(); ++record) {
@@ -771,13 +777,14 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
   if (options.describe_reading && !reading.description.empty()) {
     report << name << ": " << reading.description << '\n';
   }
+  const std::string features = features_the_converter_lacks(reading);
   const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
   if (!records) {
     tell_reading_problems(reading, name, options, report);
-    return check_pass(table, options, nullptr, nullptr, report, errors);
+    return check_pass(table, options, nullptr, features, nullptr, report, errors);
   }
   const Comparison comparison{reading, *records, converted};
-  return check_pass(table, options, &comparison, nullptr, report, errors);
+  return check_pass(table, options, &comparison, features, nullptr, report, errors);
 }
 
 }  // namespace
@@ -811,7 +818,7 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
                                 "otherwise is a warning",
                             "", options.colour);
   input.unread_bytes = head;
-  return check_pass(input, options, nullptr, nullptr, report, errors);
+  return check_pass(input, options, nullptr, "", nullptr, report, errors);
 }
 
 int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
