@@ -1,6 +1,8 @@
 // The fuzzer's bytes as the choices of a dialect: the grid written in it,
 // then fixed. Where no value is lost, the fixed table converts to the
-// grid's values bit for bit; where one is missing, --fix refuses at its line.
+// grid's values bit for bit, and the check on the table as written warns
+// about exactly the records whose values the converter gets wrong; where
+// one is missing, --fix refuses at its line.
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "convert/conversion.hpp"
 #include "dialect_generator.hpp"
+#include "warned_records.hpp"
 #include "table/table_fix.hpp"
 
 namespace {
@@ -39,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!fixed.errors.empty()) {
     fail("a table without a missing value is not fixed", table, fixed);
+  }
+  if (const std::string wrong = garvo_test::warned_where_values_differ(table.bytes, table.values); !wrong.empty()) {
+    fail("the check warns otherwise than the values differ: " + wrong, table, fixed);
   }
   const std::vector<ValueRecord> converted = converted_records(fixed.text);
   if (converted.size() < table.values.size()) {

@@ -134,9 +134,8 @@ TEST_P(Colour, IsShownWhereItCanBeSeen) {
   const std::string severity = fixing ? std::string(RED) + "error:" : std::string(MAGENTA) + "warning:";
   const std::string location = fixing ? "errors.txt:1:1:" : "t.txt:1:11:";
   const std::string marked = std::string(BOLD) + location + PLAIN + " " + severity + PLAIN + " ";
-  // A fix says first how it read the table, in plain words.
-  const std::size_t diagnostic = fixing ? report.find('\n') + 1 : 0;
-  EXPECT_EQ(colour_case.colour, report.compare(diagnostic, marked.size(), marked) == 0) << report;
+  // Both say first how they read the table, in plain words.
+  EXPECT_EQ(colour_case.colour, report.find(marked) != std::string::npos) << report;
   EXPECT_EQ(colour_case.colour, report.find(std::string(GREEN) + "^" + PLAIN + "\n") != std::string::npos)
       << report;
   if (!colour_case.colour) {

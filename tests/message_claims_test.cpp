@@ -393,6 +393,7 @@ struct Diagnostic {
 
 struct Report {
   std::vector<Diagnostic> diagnostics;  // those with a place in the table
+  std::string reading;  // how the table was read, the report's first line
   std::string summary;
   std::vector<std::string> unparsed;
 };
@@ -427,6 +428,8 @@ Report parsed_report(const std::string& text) {
       }
     } else if (line.starts_with("table.txt: note: ")) {
       continue;  // about the whole table, at no place
+    } else if (line.starts_with("table.txt: read as: ") && report.reading.empty()) {
+      report.reading = line.substr(std::string_view("table.txt: ").size());
     } else if (line.starts_with("table.txt: ") && report.summary.empty()) {
       report.summary = line.substr(std::string_view("table.txt: ").size());
     } else {
@@ -452,6 +455,7 @@ class ClaimChecker {
     check_short_table();
     check_long_table();
     check_grid();
+    check_shift();
   }
 
  private:
@@ -694,6 +698,54 @@ class ClaimChecker {
     return record ? grid_indices(*record) : "no grid point";
   }
 
+  // "record N (a,b,c) holds the values line L gives record M (x,y,z)": the
+  // converter's record N is read at the place, its values are those line L
+  // gives as written, and line L's index fields name record M; or "... the
+  // values of line L, the table's record M in order": line L is the M-th
+  // that holds a record's numbers.
+  void check_shift() const {
+    auto shift = matched(R"(^record (\d+) (\(\d+,\d+,\d+\)) holds the values line (\d+) gives record (\d+) )"
+                         R"((\(\d+,\d+,\d+\))(.*)$)");
+    const auto in_order = matched(
+        R"(^record (\d+) (\(\d+,\d+,\d+\)) holds the values of line (\d+), the table's record (\d+) in order(.*)$)");
+    if (!in_order.empty()) {
+      long with_text = 0;
+      const long line = number_in(in_order[3]);
+      for (long earlier = 1; earlier <= line && account_.line_exists(earlier); ++earlier) {
+        with_text += pieces_starting_a_number(account_.line_text(earlier)) >= FIELD_COUNT ? 1 : 0;
+      }
+      if (with_text != number_in(in_order[4])) {
+        fail("line " + std::to_string(line) + " is not the table's record " + in_order[4] + " in order");
+      }
+      shift = {in_order[0], in_order[1], in_order[2], in_order[3]};
+    }
+    if (shift.empty()) {
+      return;
+    }
+    const auto record = static_cast<std::size_t>(number_in(shift[1]) - 1);
+    const long line = number_in(shift[3]);
+    if (record >= account_.reads().size() || !account_.line_exists(line) ||
+        shift[2] != grid_indices(static_cast<int>(record))) {
+      return fail("no such record or line");
+    }
+    if (account_.position_of(account_.reads()[record].start).line != diagnostic_.at.line) {
+      fail("record " + std::to_string(record + 1) + " is not read at the place");
+    }
+    const std::string written(account_.line_text(line));
+    RecordLineReport fields;
+    const ValueRecord given = scan_record_line(written, fields);
+    if (!std::equal(given.begin(), given.end(),
+                    scan_record_line(account_.reads()[record].stored).begin(),
+                    [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); })) {
+      fail("record " + std::to_string(record + 1) + " does not hold the values line " + std::to_string(line) +
+           " gives");
+    }
+    const std::optional<int> named = named_record(fields);
+    if (in_order.empty() && (!named || *named + 1 != number_in(shift[4]) || shift[5] != grid_indices(*named))) {
+      fail("line " + std::to_string(line) + " does not give record " + shift[4]);
+    }
+  }
+
   void check_grid() const {
     const auto grid = matched(R"(^this line is record (\d+) (\(\d+,\d+,\d+\)), but (.*)$)");
     if (grid.empty()) {
@@ -821,6 +873,7 @@ void check_claims(const TableShape& shape, int seed) {
   SCOPED_TRACE(output.str().size() < 20000 ? output.str() : output.str().substr(0, 20000) + "...");
   EXPECT_EQ("", errors.str());
   EXPECT_EQ(std::vector<std::string>{}, report.unparsed);
+  EXPECT_TRUE(report.reading.starts_with("read as: ")) << report.reading;
   for (const Diagnostic& diagnostic : report.diagnostics) {
     ClaimChecker(account, diagnostic).check();
   }

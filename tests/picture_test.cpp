@@ -150,7 +150,7 @@ TEST(Picture, OutlinesTheRecordsTheCheckWarnsAbout) {
     EXPECT_NE(std::string::npos, checked.standard_output.find("appears twice [grid-index]"));
     EXPECT_NE(std::string::npos, checked.standard_output.find("[short-table]"));
     EXPECT_EQ("", picture_problems(directory, "table.png", "table.dat",
-                                   {records(duplicated, duplicated), records(kept, RECORD_COUNT - 1)}))
+                                   {records(duplicated, kept - 1), records(kept, RECORD_COUNT - 1)}))
         << "line " << duplicated << " twice, " << kept << " lines";
   }
 }

@@ -10,6 +10,7 @@
 
 #include "convert/conversion.hpp"
 #include "dialect_generator.hpp"
+#include "warned_records.hpp"
 #include "table/table_fix.hpp"
 
 namespace {
@@ -200,6 +201,12 @@ TEST_P(DialectTables, FixGivesTheGridsValuesOrRefusesAtTheMissingValue) {
   SCOPED_TRACE(table.dialect);
   const FixedTable fixed = fix_table_text(table.bytes, "t", 3);
   SCOPED_TRACE(fixed.description);
+  // The check on the table as it stands warns exactly where the converter
+  // writes other values than the grid's, where the table can be read as
+  // meant.
+  if (!table.missing_line) {
+    EXPECT_EQ("", garvo_test::warned_where_values_differ(table.bytes, table.values));
+  }
   if (table.missing_line) {
     EXPECT_NE(std::string::npos, fixed.errors.find("t:" + std::to_string(*table.missing_line) + ":"))
         << fixed.errors;

@@ -180,10 +180,11 @@ struct MistakenRun {
   long peak_memory_limit_kib;
 };
 
-// The check and the converter read a table as a stream; the fix holds the
-// table and its fixed copy whole.
+// The converter reads a table as a stream; the check holds a table of up to
+// READING_LIMIT bytes whole, with its reading, and the fix the table and its
+// fixed copy.
 const MistakenRun MISTAKEN_RUNS[] = {
-    {Run::check, "check", PEAK_MEMORY_LIMIT_KIB},
+    {Run::check, "check", 64 * 1024},
     {Run::fix, "fix", 64 * 1024},
     {Run::convert, "convert", PEAK_MEMORY_LIMIT_KIB},
 };

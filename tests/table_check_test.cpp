@@ -179,59 +179,50 @@ const CheckCase CHECK_CASES[] = {
       "lines above the first record) [text-line]",
       "3:3: warning: a header line: no field is a number, read as record 3 (1,1,3) (delete it, or move it "
       "above the first record, where garvo-check --fix drops it) [text-line]"}},
+    // Each cause where the table is read otherwise is the whole table's
+    // reading, decided by all its lines.
     {"quoted_field_and_decimal_comma",
      LINE + "  1 1 2 \"4\" 5,5 6 7 8 9 10 11 12 13\n",
      {"2:9: warning: field 4 \"\\\"4\\\"\" gives no number: value 1 of record 2 (1,1,2) is 2, the value of "
       "field 3 (column 7); the converter reads no quotes (garvo-check --fix unquotes fields) [no-number]",
-      "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
-      "a "
-      "comma ends the number [text-after-number]"}},
+      "2:14: warning: text after the number is ignored: \",5\"; the table is read as quoted, decimal comma ',', "
+      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [text-after-number]"}},
     {"comma_separated_line",
      LINE + "1,1,2,4,5,6,7,8,9,10,11,12,13\n",
-     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the converter parts "
-      "fields by "
-      "spaces only (garvo-check --fix reads commas and semicolons) [text-after-number]",
+     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the table is read as white "
+      "space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [text-after-number]",
       "2:30: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column 3); its fields are parted by commas or semicolons, but the converter parts fields by spaces "
-      "only (garvo-check --fix reads them) [missing-fields]"}},
+      "(column 3); the table is read as white space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+    // One line parted by semicolons in a table parted by white space: the
+    // table is not read so.
     {"semicolons_and_decimal_commas",
      LINE + "1;1;2;4,5;5;6;7;8;9;10;11;12;13\n",
-     {"2:4: warning: text after the number is ignored: \";2;4,5;5;6;7;8;9;10;\"...; the converter parts "
-      "fields by spaces only and its decimal point is \".\" (garvo-check --fix reads semicolons and decimal "
-      "commas) [text-after-number]",
+     {"2:4: warning: text after the number is ignored: \";2;4,5;5;6;7;8;9;10;\"... [text-after-number]",
       "2:32: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column 3); its fields are parted by semicolons and its numbers have decimal commas, but the "
-      "converter parts fields by spaces only and its decimal point is \".\" (garvo-check --fix reads them) "
-      "[missing-fields]"}},
+      "(column 3) [missing-fields]"}},
     // Every field quoted: the line is one field, and no number.
     {"quoted_comma_separated_line",
      LINE + "\"1\",\"1\",\"2\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:56: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
-      "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
-      "[missing-fields]"}},
+      "before any field gives a number; the table is read as white space and commas between fields, quoted, "
+      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     // A spreadsheet's data line is no header, though the letters of its
     // exponents and the separators leave the converter no number in it.
     {"quoted_comma_separated_line_with_exponents",
      LINE + "\"1\",\"1\",\"2\",\"4E+00\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:60: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; its fields are quoted and parted by commas or semicolons, but the "
-      "converter reads no quotes and parts fields by spaces only (garvo-check --fix reads them) "
-      "[missing-fields]"}},
+      "before any field gives a number; the table is read as white space and commas between fields, quoted, "
+      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     {"comma_separated_line_cut_before_its_first_comma",
      LINE + ",1,1,2,4E+00,5,6,7,8,9,10,11,12,13\n",
      {"2:35: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; its fields are parted by commas or semicolons, but the converter "
-      "parts fields by spaces only (garvo-check --fix reads them) [missing-fields]"}},
-    // Too few fields however they are parted: no hint at separators.
+      "before any field gives a number; the table is read as white space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) "
+      "[missing-fields]"}},
+    // Too few fields however they are parted: no cause is told.
     {"decimal_commas_and_too_few_fields",
      LINE + "  1 1 2 4,5 6,5\n",
-     {"2:10: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
-      "a "
-      "comma ends the number [text-after-number]",
-      "2:14: warning: text after the number is ignored: \",5\"; the converter's decimal point is \".\", and "
-      "a "
-      "comma ends the number [text-after-number]",
+     {"2:10: warning: text after the number is ignored: \",5\" [text-after-number]",
+      "2:14: warning: text after the number is ignored: \",5\" [text-after-number]",
       "2:16: warning: only 5 of 13 fields: values 3 to 10 of record 2 (1,1,2) are 6, the value of field 5 "
       "(column 13) [missing-fields]"}},
     {"tab_between_fields",
@@ -256,10 +247,12 @@ const CheckCase CHECK_CASES[] = {
       "2:12: warning: only 5 of 13 fields: values 3 to 10 of record 2 (1,1,2) are 5, the value of field 5 "
       "(column "
       "11) [missing-fields]"}},
+    // The carriage return parts two fields as white space does: the values
+    // are the table's.
     {"lone_carriage_return",
      LINE + "  1 1 1 4 5\r 6 7 8 9 10 11 12 13\r\n",
-     {"2:12: warning: carriage return without a line feed after it: it is read as part of the field "
-      "[carriage-return]"}},
+     {"note: the converter reads the table otherwise in 1 place [carriage-return], but writes the values the "
+      "table gives there"}},
     // Nothing can follow a control-Z: these two are full tables already.
     {"control_z_before_the_end",
      numbered_lines(0, RECORD_COUNT) + "\x1Amore\n",
@@ -285,7 +278,10 @@ TEST_P(CheckTable, GivesExactlyTheseWarnings) {
   const CheckCase& test_case = GetParam();
   const CheckResult result = check(full_length(test_case.table));
   EXPECT_EQ(test_case.warnings, result.warnings);
-  EXPECT_EQ(test_case.warnings.empty() ? 0 : 1, result.status) << result.summary;
+  // Notes alone leave the status 0.
+  const bool warned = std::any_of(test_case.warnings.begin(), test_case.warnings.end(),
+                                  [](const std::string& line) { return line.find(": warning: ") != std::string::npos; });
+  EXPECT_EQ(warned ? 1 : 0, result.status) << result.summary;
   EXPECT_EQ("", result.errors);
 }
 
@@ -320,7 +316,10 @@ TEST(CheckTable, ShowsTheLineUnderEachWarning) {
         "2, the value of field 3 (column 7); it is not the minus sign the converter reads (garvo-check --fix "
         "writes -) [no-number]\n";
     const std::string shown_line = " 2 |   1 1 2 <U+2212 MINUS SIGN>1.5 6\\t7 8 9 10 11 12 13 14 15\n";
-    EXPECT_TRUE(report.str().starts_with(
+    // After the lines that say how the table was read.
+    const std::string report_text = report.str();
+    EXPECT_TRUE(report_text.starts_with(name + ": read as: "));
+    EXPECT_TRUE(report_text.substr(std::min(report_text.find(name + ":2:9:"), report_text.size())).starts_with(
         first_warning + (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") + name +
         ":2:15: warning: only spaces separate fields: \"\\t7\" after the number is part of its field, and "
         "ignored "
@@ -421,6 +420,9 @@ struct GridCase {
   const char* name;
   std::string table;
   std::vector<std::string> warnings;
+  // Without the grid check, what the table's reading tells of the records
+  // a grid finding said were shifted.
+  std::vector<std::string> told_without_the_grid = {};
 };
 
 const GridCase GRID_CASES[] = {
@@ -474,7 +476,9 @@ const GridCase GRID_CASES[] = {
       "before any field gives a number [missing-fields]",
       "31:6: warning: this line is record 31 (1,1,31), but it is blank, and the next line's index fields "
       "name "
-      "(1,1,31): a blank line here shifts every record after it by one [grid-index]"}},
+      "(1,1,31): a blank line here shifts every record after it by one [grid-index]"},
+     {"51:3: warning: record 51 (1,2,18) holds the values line 51 gives record 50 (1,2,17): a shift of one "
+      "record [shifted-records]"}},
     {"extra_line_naming_another_point",
      grid_lines(0, 30) + grid_lines(500, 1) + grid_lines(30, 20),
      {"31:3: warning: this line is record 31 (1,1,31), but its index fields name (1,16,6), and the next "
@@ -485,12 +489,11 @@ const GridCase GRID_CASES[] = {
      {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
       "[grid-index]"}},
     // The read takes all of the first line but its line feed: its index
-    // fields still read 1 1 1.
+    // fields still read 1 1 1, and its values are the table's.
     {"first_line_as_long_as_one_read",
      padded("1 1 1 1 2 3 4 5 6 7 8 9 10", LINE_BUFFER_SIZE - 1) + "\n" + grid_lines(1, 10),
-     {"1:1024: warning: line longer than 1,023 characters: record 1 (1,1,1) holds its first 1,023, the rest is "
-      "read as further records [long-line]",
-      "1:1024: warning: the characters \"\\n \" between the records of a cut line are lost [long-line]"}},
+     {"note: the converter reads the table otherwise in 2 places [long-line], but writes the values the table "
+      "gives there"}},
     {"first_line_not_1_1_1",
      grid_lines(1, 10),
      {"note: the grid indices are not checked: the first record line's index fields do not read 1 1 1"}},
@@ -508,6 +511,8 @@ TEST_P(GridCheck, WarnsWhereTheIndexFieldsLeaveTheGrid) {
   std::erase_if(other_warnings, [](const std::string& line) {
     return line.ends_with("[grid-index]") || line.starts_with("note: the grid");
   });
+  other_warnings.insert(other_warnings.end(), grid_case.told_without_the_grid.begin(),
+                        grid_case.told_without_the_grid.end());
   EXPECT_EQ(other_warnings,
             without_short_table(check(grid_case.table, DEFAULT_MAX_WARNINGS, false).warnings));
 }

@@ -65,7 +65,7 @@ const ToolCase TOOL_CASES[] = {
     {"check_to_a_pipe_nobody_reads", GARVO_CHECK_PATH, {"garvo_data.txt"}, nullptr, Output::closed_pipe_ignored,
      2, 0, "garvo-check: " + BROKEN_PIPE, ""},
     {"check_from_standard_input", GARVO_CHECK_PATH, {"--no-grid-check", "-"}, "garvo_data.txt", Output::captured,
-     0, 0, "", "<stdin>: " + TABLE_SUMMARY},
+     0, 0, "", "<stdin>: read as: white-space-separated, decimal point '.'\n<stdin>: " + TABLE_SUMMARY},
     // A fixed table is checked as it stands, and ends as that check does
     // (here a short table: 1), whether it goes to standard output or not.
     {"fix_to_standard_output", GARVO_CHECK_PATH, {"--fix", "-"}, "tabs.txt", Output::captured, 1, 0,

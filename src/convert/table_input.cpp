@@ -96,7 +96,7 @@ std::size_t read_line(TableInput& input, std::array<char, LINE_BUFFER_SIZE>& buf
 }
 
 std::error_code read_raw(TableInput& input, char* buffer, std::size_t capacity, std::size_t& count) {
-  if (!input.in_memory) {
+  if (!input.in_memory && input.unread_bytes.empty()) {
     return host::read_some(input.file, buffer, capacity, count);
   }
   count = std::min(capacity, input.unread_bytes.size());

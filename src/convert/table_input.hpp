@@ -53,6 +53,8 @@ struct TableInput {
   // a fixed table is proven by the run's own reads and checked before it is
   // written anywhere.
   bool in_memory = false;
+  // The input's bytes held in memory: all of it when `in_memory`, else those
+  // read ahead of the run, which come before the rest of the file.
   std::string_view unread_bytes;
 };
 

@@ -25,6 +25,9 @@ constexpr const char* CHECK_HELP =
     "table format's rules change, drop or invent what the table says, as\n"
     "FILE:LINE:COLUMN: warning: MESSAGE [KIND], then a summary line. TABLE is the\n"
     "converter's input, %s, when not given; - reads standard input.\n"
+    "The report starts with how the table is read as a person reads it; where the\n"
+    "converter writes the values that reading gives, a place it reads otherwise\n"
+    "is only counted in a note.\n"
     "\n"
     "When the first record line's index fields read 1 1 1, every line's index\n"
     "fields are compared with the grid point of its record, and the first line\n"
@@ -209,5 +212,6 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   // Values beyond binary32 are the person's own: the fixed table says so once.
   options.out_of_range_as_one = true;
+  options.describe_reading = false;  // the fix has said how it read the table
   return check(options, &fixed, picture, report_to_errors ? errors : out, errors);
 }

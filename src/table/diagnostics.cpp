@@ -377,18 +377,6 @@ bool is_header_line(std::string_view line) {
   return any_piece;
 }
 
-bool has_decimal_commas(std::string_view line) {
-  if (line.find(';') == std::string_view::npos) {
-    return false;
-  }
-  for (std::size_t at = line.find(','); at != std::string_view::npos; at = line.find(',', at + 1)) {
-    if (at > 0 && at + 1 < line.size() && is_digit(line[at - 1]) && is_digit(line[at + 1])) {
-      return true;
-    }
-  }
-  return false;
-}
-
 std::size_t utf8_character(std::string_view text, char32_t& code_point) {
   return text.empty() ? 0 : decode(text, code_point);
 }

@@ -94,6 +94,3 @@ bool is_header_line(std::string_view line);
 // How many of those pieces start a number.
 std::size_t pieces_starting_a_number(std::string_view line);
 
-// A spreadsheet's line where the comma is the decimal point: fields parted
-// by semicolons, and a comma between two digits.
-bool has_decimal_commas(std::string_view line);

@@ -27,21 +27,19 @@ std::string look_alike_hint(std::string_view text) {
   return "";
 }
 
-// Why text follows a number, where its first characters tell.
-std::string text_after_number_hint(std::string_view rest, std::string_view written_line) {
-  // ",5" alone is a decimal comma; ",2,3" or ";2" are fields parted by
-  // commas or semicolons, as a spreadsheet writes them.
-  const bool decimal_comma =
-      rest.size() > 1 && rest[0] == ',' && rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
-  if (decimal_comma) {
-    return "; the converter's decimal point is \".\", and a comma ends the number";
-  }
-  if (rest[0] == ',' || rest[0] == ';') {
-    return has_decimal_commas(written_line)
-               ? "; the converter parts fields by spaces only and its decimal point is \".\" (garvo-check "
-                 "--fix reads semicolons and decimal commas)"
-               : "; the converter parts fields by spaces only (garvo-check --fix reads commas and "
-                 "semicolons)";
+// The cause where the table is read otherwise than the converter reads it.
+std::string reading_hint(std::string_view reading_features) {
+  return "; the table is read as " + std::string(reading_features) +
+         ", which the converter does not read (garvo-check --fix rewrites it as the converter reads it)";
+}
+
+// Why text follows a number, where its first characters tell: the table's
+// reading where the text parts fields or marks a decimal by it, Fortran's D
+// exponent, or a look-alike character.
+std::string text_after_number_hint(std::string_view rest, std::string_view reading_features) {
+  if ((rest[0] == ',' || rest[0] == ';' || rest[0] == '"' || rest[0] == '\'' || rest[0] == '|') &&
+      !reading_features.empty()) {
+    return reading_hint(reading_features);
   }
   // Fortran's double precision exponent, as in 1.234567890123456D+00.
   if ((rest[0] == 'D' || rest[0] == 'd') && rest.size() > 1 &&
@@ -70,35 +68,6 @@ bool has_nonzero_digit(std::string_view number) {
     }
   }
   return false;
-}
-
-// Why a line has too few fields, where a spreadsheet's separators tell it:
-// parted by commas or semicolons too, it would have all of its fields.
-std::string separator_hint(std::string_view line) {
-  line = line.substr(0, line.find('\0'));
-  if (line.find_first_of(",;") == std::string_view::npos) {
-    return "";
-  }
-  int pieces = 0;
-  for (std::size_t at = line.find_first_not_of(" \t\r\n,;"); at != std::string_view::npos;
-       at = line.find_first_not_of(" \t\r\n,;", at)) {
-    ++pieces;
-    at = line.find_first_of(" \t\r\n,;", at);
-  }
-  if (pieces < FIELD_COUNT) {
-    return "";
-  }
-  if (has_decimal_commas(line)) {
-    return "; its fields are parted by semicolons and its numbers have decimal commas, but the converter "
-           "parts fields by spaces only and its decimal point is \".\" (garvo-check --fix reads them)";
-  }
-  return line.find('"') != std::string_view::npos
-             ? "; its fields are quoted and parted by commas or semicolons, but the converter reads no "
-               "quotes "
-               "and parts fields by spaces only (garvo-check --fix reads them)"
-             : "; its fields are parted by commas or semicolons, but the converter parts fields by spaces "
-               "only "
-               "(garvo-check --fix reads them)";
 }
 
 class FieldChecker {
@@ -168,7 +137,8 @@ class FieldChecker {
                       : "values " + std::to_string(first_value - LEADING_FIELD_COUNT + 1) + " to " +
                             std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(context_.record) +
                             " are ") +
-                 stand_in(fields, first_value) + separator_hint(context_.written));
+                 stand_in(fields, first_value) +
+                 (context_.reading_features.empty() ? "" : reading_hint(context_.reading_features)));
         return;
       }
       if (!report.found) {
@@ -250,7 +220,7 @@ class FieldChecker {
     } else {
       warn(CheckKind::text_after_number, (report.number_end),
            "text after the number is ignored: " + shown_start(rest) +
-               text_after_number_hint(rest, context_.written),
+               text_after_number_hint(rest, context_.reading_features),
            rest.size());
     }
   }

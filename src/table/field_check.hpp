@@ -24,6 +24,9 @@ struct RecordLineContext {
   int record;                               // which record the line gives, from 0
   bool after_a_record;                      // a line before it was a record, not text
   std::function<long(std::size_t)> column;  // the column of an offset in `line`
+  // How the table as a whole is read where the converter does not read it
+  // so ("comma-separated, decimal comma ','"), or empty.
+  std::string_view reading_features = {};
 };
 
 struct FieldFindings {

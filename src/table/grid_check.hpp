@@ -21,6 +21,8 @@
 // The record that a line's three index fields name, as grid indices from 1;
 // nothing when they name none.
 std::optional<int> named_record(const RecordLineReport& fields);
+// The same for three index values, however they were read.
+std::optional<int> named_record(const std::array<float, LEADING_FIELD_COUNT>& indices);
 
 // An index as a line of the usual form writes it: its digits, with no
 // leading zero, and the space after them.

@@ -811,6 +811,33 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
 
 }  // namespace
 
+std::string features_the_converter_lacks(const TableReading& reading) {
+  Dialect dialect = reading.dialect;
+  dialect.columns = FIELD_COUNT;
+  ReadingCounts counts = reading.counts;
+  counts.header_lines = counts.comment_lines = counts.footer_lines = 0;  // told as text lines
+  std::string words = dialect_words(dialect, counts, true);
+  // Of the converter's own layout, nothing is a cause.
+  for (const std::string_view plain : {"white-space-separated", "decimal point '.'"}) {
+    if (const std::size_t at = words.find(plain); at != std::string::npos) {
+      words.erase(at, plain.size());
+    }
+  }
+  std::string features;
+  for (std::size_t start = 0; start < words.size();) {
+    const std::size_t end = std::min(words.find(", ", start), words.size());
+    if (end > start) {
+      features += (features.empty() ? "" : ", ") + words.substr(start, end - start);
+    }
+    start = end + 2;
+  }
+  return features;
+}
+
+std::string plain_reading_description() {
+  return "read as: " + dialect_words(Dialect{}, ReadingCounts{}, true);
+}
+
 std::string_view reading_line(const TableReading& reading, std::uint32_t line) {
   const std::size_t begin = reading.line_starts[line - 1];
   std::size_t end = reading.line_starts[line];

@@ -133,6 +133,17 @@ struct TableReading {
 // The reading of `bytes`, which must outlive it.
 TableReading read_table(std::string_view bytes);
 
+// "read as: ..." for a table the converter reads as written, every line
+// thirteen plain numbers parted by white space: the reading of such a
+// table is the converter's own.
+std::string plain_reading_description();
+
+// What of the reading's dialect the converter does not share, in its
+// words ("comma-separated, quoted, decimal comma ','"): the cause where the
+// converter reads a table otherwise; empty for the converter's own layout.
+// Columns after the 13th, which the converter ignores too, are left out.
+std::string features_the_converter_lacks(const TableReading& reading);
+
 // Line `line` (from 1) of the reading's text, without its line end.
 std::string_view reading_line(const TableReading& reading, std::uint32_t line);
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +22,15 @@
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "convert/value_file.hpp"
+#include "dump/value_dump.hpp"
+#include "table/reading.hpp"
+#include "table/reading_comparison.hpp"
 
 namespace {
+
+// The largest table read whole, to be read as a person reads it: far more
+// than 33,792 record lines of any layout take, and little enough memory.
+constexpr std::size_t READING_LIMIT = 24 << 20;
 
 // What the checker keeps of the line before the current read, so that a
 // warning there shows SHOWN_AROUND characters before its place whatever
@@ -47,16 +56,43 @@ struct KeptLine {
   }
 };
 
+// The table as a person reads it, and how the converter's records compare
+// with it: a finding is a warning only where a record's values differ.
+struct Comparison {
+  const TableReading& reading;
+  const RecordComparison& records;
+  const std::vector<ValueRecord>& converted;
+};
+
+// "one record", "2 records" as a shift's size.
+std::string shift_words(int shift) {
+  const int size = std::abs(shift);
+  return size == 1 ? "one record" : std::to_string(size) + " records";
+}
+
 // The checker's part of the counted line reads. Positions count the
 // characters the text rules deliver; a carriage return they drop stands
 // only before a line feed, so columns are the file's own.
 class TableChecker {
  public:
-  TableChecker(const CheckOptions& options, std::ostream& report)
-      : options_(options), report_(report), out_of_range_as_one_(options.out_of_range_as_one) {}
+  TableChecker(const CheckOptions& options, std::ostream& report, const Comparison* comparison,
+               std::string_view reading_features)
+      : options_(options),
+        report_(report),
+        comparison_(comparison),
+        reading_features_(reading_features),
+        out_of_range_as_one_(options.out_of_range_as_one) {
+    if (comparison_ != nullptr) {
+      covered_.assign(static_cast<std::size_t>(RECORD_COUNT), false);
+      record_positions_.resize(static_cast<std::size_t>(RECORD_COUNT));
+    }
+  }
 
   void line_read(std::string_view stored) {
     about_ = {read_, 1};
+    if (comparison_ != nullptr) {
+      record_positions_[static_cast<std::size_t>(read_)] = position_;
+    }
     tell_one_character_line(stored.empty());
     if (stored.empty()) {
       if (first_empty_read_ < 0) {
@@ -77,8 +113,6 @@ class TableChecker {
     if (first_read_of_line) {
       previous_line_number_ = reading_line_number_;
       previous_line_.swap(current_line_);
-      previous_line_record_ = reading_line_record_;
-      reading_line_record_ = read_;
     }
     reading_line_number_ = position_.line;
     current_line_.head_kept &= !first_read_of_line;
@@ -107,7 +141,8 @@ class TableChecker {
         std::string_view(current_line_.window)
             .substr(line_so_far_.size() - std::min(since_last_read_, line_so_far_.size()));
     const FieldFindings findings = check_record_line_fields(
-        {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; }},
+        {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; },
+         reading_features_},
         fields);
     for (const FieldWarning& warning : findings.warnings) {
       warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
@@ -139,13 +174,25 @@ class TableChecker {
     show_pending();
   }
 
+  // A shift is about the records after its own that differ, up to the next
+  // that does not or the end of the table's record lines.
+  void extend_shifts() {
+    const int end = first_empty_read_ < 0 ? RECORD_COUNT : first_empty_read_;
+    for (const std::size_t shift : shifts_) {
+      WarnedRecords& span = (*options_.warned_records)[shift];
+      while (span.first + span.count < end &&
+             comparison_->records.differs[static_cast<std::size_t>(span.first + span.count)]) {
+        ++span.count;
+      }
+    }
+  }
+
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
     about_ = {};  // no record but those a warning names: the lines after the last read are never read
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
       previous_line_.swap(current_line_);
-      previous_line_record_ = reading_line_record_;
       for (const GridFinding& finding : grid_.end()) {
         warn_about_index_fields(finding);
       }
@@ -159,6 +206,8 @@ class TableChecker {
                std::to_string(last_record_line_position_.line));
       about_ = {};
     }
+    extend_shifts();
+    tell_differences_left();
     if (has_more_characters(input)) {
       const Position first_unread = position_;
       LineBuffer scratch;
@@ -197,6 +246,16 @@ class TableChecker {
                " beyond the binary32 range, as the table had them: each becomes infinity or 0");
     }
     show_pending();
+    for (std::size_t kind = 0; kind < CHECK_KIND_COUNT; ++kind) {
+      if (agreed_[kind] > 0) {
+        report_ << diagnostic_line(table, Severity::note,
+                                   "the converter reads the table otherwise in " +
+                                       counted(agreed_[kind], "place", "places") + " [" + CHECK_KIND_NAMES[kind] +
+                                       "], but writes the values the table gives there",
+                                   "", options_.colour);
+        note_output_error();
+      }
+    }
     std::size_t total = 0;
     std::string counts;
     for (std::size_t kind = 0; kind < CHECK_KIND_COUNT; ++kind) {
@@ -233,6 +292,38 @@ class TableChecker {
 
   std::error_code report_error() const { return output_error_; }
 
+  // The records whose values differ from the table's where no finding told
+  // why: each run of them in one warning, at the line its first was read
+  // from, named by the shift that made it where there is one.
+  void tell_differences_left() {
+    if (comparison_ == nullptr) {
+      return;
+    }
+    const auto left = [this](int record) {
+      return comparison_->records.differs[static_cast<std::size_t>(record)] &&
+             !covered_[static_cast<std::size_t>(record)];
+    };
+    for (int record = 0; record < RECORD_COUNT;) {
+      if (!left(record)) {
+        ++record;
+        continue;
+      }
+      const std::optional<int> shift =
+          shift_of(comparison_->records, comparison_->reading, comparison_->converted, record);
+      int end = record + 1;
+      while (end < RECORD_COUNT && left(end) &&
+             shift_of(comparison_->records, comparison_->reading, comparison_->converted, end) == shift) {
+        ++end;
+      }
+      about_ = {record, end - record};
+      warn(shift ? CheckKind::shifted_records : CheckKind::other_values,
+           record_positions_[static_cast<std::size_t>(record)], difference_message(record, end, shift));
+      record = end;
+    }
+    about_ = {};
+    show_pending();
+  }
+
  private:
   struct Warning {
     Position at;
@@ -241,15 +332,29 @@ class TableChecker {
 
   // Warnings wait until their line is done, to be shown in column order.
   // `span` is how many bytes of the line, from `at`, the warning is about.
-  void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1) {
+  // A finding that `shifts_later` records says that every record after its
+  // own is shifted: it tells why those after it differ.
+  void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
+            bool shifts_later = false) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (!matters(kind)) {
+      ++agreed_[index];
+      return;
+    }
+    if (comparison_ != nullptr && about_.count > 0) {
+      std::fill(covered_.begin() + about_.first,
+                shifts_later ? covered_.end() : covered_.begin() + about_.first + about_.count, true);
+    }
     if (options_.warned_records != nullptr && about_.count > 0) {
+      if (shifts_later && comparison_ != nullptr) {
+        shifts_.push_back(options_.warned_records->size());
+      }
       options_.warned_records->push_back({kind, about_.first, about_.count});
     }
     if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
       ++values_out_of_range_;
       return;
     }
-    const auto index = static_cast<std::size_t>(kind);
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
       const std::string location =
           operand_name(options_.table) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
@@ -265,6 +370,78 @@ class TableChecker {
       pending_.push_back({at, std::move(text)});
     }
     ++counts_[index];
+  }
+
+  // Whether a finding tells of values the value file will not hold as the
+  // table gives them. Without a reading to compare with, every one does.
+  // Index fields naming another grid point and values beyond binary32
+  // always do; lines never read do when they hold records.
+  bool matters(CheckKind kind) const {
+    if (comparison_ == nullptr) {
+      return true;
+    }
+    switch (kind) {
+      case CheckKind::grid_index:
+      case CheckKind::out_of_range:
+        return true;
+      case CheckKind::long_table:
+        return comparison_->records.records_not_read > 0;
+      default:
+        break;
+    }
+    const std::vector<bool>& differs = comparison_->records.differs;
+    return about_.count == 0 || std::any_of(differs.begin() + about_.first,
+                                            differs.begin() + about_.first + about_.count,
+                                            [](bool record_differs) { return record_differs; });
+  }
+
+  // "record 2 (1,1,2) holds the values line 3 gives record 1 (1,1,1), ...".
+  std::string difference_message(int record, int end, std::optional<int> shift) const {
+    const RecordComparison& records = comparison_->records;
+    const TableReading& reading = comparison_->reading;
+    const int more = end - record - 1;
+    const std::string and_more =
+        more == 0 ? "" : ", and so do the next " + counted(static_cast<std::uint64_t>(more), "record", "records");
+    const int meant = records.meant[static_cast<std::size_t>(record)];
+    if (shift) {
+      const int place = (meant >= 0 ? meant : record) + *shift;
+      const ReadRecord& given = reading.records[static_cast<std::size_t>(place)];
+      const std::string line = std::to_string(given[0].line);
+      // Without the index fields to name the record, its place in the
+      // table's order does.
+      const std::optional<int> given_record = record_named_by(given);
+      return record_name(record) +
+             (records.by_index_fields
+                  ? " holds the values line " + line + " gives " +
+                        (given_record ? record_name(*given_record) : "no grid point")
+                  : " holds the values of line " + line + ", the table's record " + std::to_string(place + 1) +
+                        " in order") +
+             and_more + ": a shift of " + shift_words(*shift);
+    }
+    if (meant < 0) {
+      return record_name(record) + " gets values the table does not give it: " +
+             (records.by_index_fields ? "no line's index fields name " + grid_indices(record)
+                                      : "read as meant, it holds " +
+                                            counted(reading.records.size(), "record", "records")) +
+             and_more;
+    }
+    const ReadRecord& given = reading.records[static_cast<std::size_t>(meant)];
+    const ValueRecord& written = comparison_->converted[static_cast<std::size_t>(record)];
+    std::size_t value = 0;
+    while (value + 1 < written.size() && holds_value(given[LEADING_FIELD_COUNT + value], written[value])) {
+      ++value;
+    }
+    const ReadNumber& number = given[LEADING_FIELD_COUNT + value];
+    char text[32];
+    const std::string value_written(text, write_value_text(written[value], text, text + sizeof text));
+    return record_name(record) + " gets " + value_written + " as value " + std::to_string(value + 1) +
+           ", but line " + std::to_string(number.line) + " has " +
+           shown_start(reading.text.substr(number.start, number.length)) + " there" + and_more;
+  }
+
+  static bool holds_value(const ReadNumber& number, float value) {
+    return number.missing == Missing::none &&
+           std::bit_cast<std::uint32_t>(number.value) == std::bit_cast<std::uint32_t>(value);
   }
 
   // The text of line `line` when it is the line being read or, for the grid
@@ -440,24 +617,33 @@ class TableChecker {
   }
 
   // A grid message marks the line's three index fields, and is about the
-  // record read from the line's start.
+  // record it names the grid point of.
   void warn_about_index_fields(const GridFinding& finding) {
     const RecordSpan about = about_;
-    about_ = finding.at.line == reading_line_number_    ? RecordSpan{reading_line_record_, 1}
-             : finding.at.line == previous_line_number_ ? RecordSpan{previous_line_record_, 1}
-                                                        : RecordSpan{};
+    about_ = finding.at.line == reading_line_number_ || finding.at.line == previous_line_number_
+                 ? RecordSpan{finding.record, 1}
+                 : RecordSpan{};
     std::size_t span = 1;
     if (const KeptLine* source = source_of(finding.at.line)) {
       RecordLineReport fields;
       scan_record_line(record_line(source->head()), fields);
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
-    warn(CheckKind::grid_index, finding.at, grid_message(finding), span);
+    const bool shifts_later = finding.departure != GridDeparture::swapped &&
+                              finding.departure != GridDeparture::typo &&
+                              finding.departure != GridDeparture::no_grid_point;
+    warn(CheckKind::grid_index, finding.at, grid_message(finding), span, shifts_later);
     about_ = about;
   }
 
   const CheckOptions& options_;
   std::ostream& report_;
+  const Comparison* comparison_;
+  std::string_view reading_features_;  // what of the table's reading the converter lacks
+  std::vector<bool> covered_;               // records a warning told of
+  std::vector<std::size_t> shifts_;         // the warned records of the shifts told
+  std::vector<Position> record_positions_;  // where each record's read started
+  std::array<std::size_t, CHECK_KIND_COUNT> agreed_{};  // findings that change no value
   GridCheck grid_;
   std::error_code output_error_;
   std::array<std::size_t, CHECK_KIND_COUNT> counts_{};
@@ -483,8 +669,6 @@ class TableChecker {
   long reading_line_number_ = 0;  // its number
   KeptLine previous_line_;        // the record line before it, and its number
   long previous_line_number_ = 0;
-  int reading_line_record_ = 0;  // the first record read from each of the two
-  int previous_line_record_ = 0;
   // The records that the warnings now given are about.
   struct RecordSpan {
     int first = 0;
@@ -507,15 +691,14 @@ class TableChecker {
   std::vector<Warning> pending_;
 };
 
-// The values the converter writes, gathered beside the check.
+// The converter's records, gathered beside the check.
 struct ValueGatherer {
   RecordValues reader;
-  std::string& bytes;
+  std::vector<ValueRecord>& records;
 
   void line_read(std::string_view stored) {
     reader.line_read(stored);
-    bytes.resize(bytes.size() + RECORD_SIZE);
-    store_record(reader.values, bytes.data() + bytes.size() - RECORD_SIZE);
+    records.push_back(reader.values);
   }
   void characters_dropped(std::string_view) {}
 };
@@ -525,15 +708,18 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
   return 2;
 }
 
-// The check of an opened table.
-int check_input(TableInput& input, const CheckOptions& options, std::ostream& report, std::ostream& errors) {
-  TableChecker checker(options, report);
+// One pass of the checker over the table, comparing where a comparison is
+// given; `converted` gets the converter's records where it is given.
+int check_pass(TableInput& input, const CheckOptions& options, const Comparison* comparison,
+               std::string_view reading_features, std::vector<ValueRecord>* converted, std::ostream& report,
+               std::ostream& errors) {
+  TableChecker checker(options, report, comparison, reading_features);
   bool has_text = false;
-  if (options.converted_values != nullptr) {
+  if (converted != nullptr) {
     TableFindings findings;
-    options.converted_values->clear();
-    options.converted_values->reserve(VALUE_FILE_SIZE);
-    ValueGatherer gatherer{{findings}, *options.converted_values};
+    converted->clear();
+    converted->reserve(static_cast<std::size_t>(RECORD_COUNT));
+    ValueGatherer gatherer{{findings}, *converted};
     ReadersSideBySide<TableChecker, ValueGatherer> both{checker, gatherer};
     has_text = read_record_lines(input, both);
   } else {
@@ -556,6 +742,78 @@ int check_input(TableInput& input, const CheckOptions& options, std::ostream& re
   return finish_output(CHECK_PROGRAM, report, errors, warned ? 1 : 0);
 }
 
+// The same over a table in memory.
+int check_pass(std::string_view table, const CheckOptions& options, const Comparison* comparison,
+               std::string_view reading_features, std::vector<ValueRecord>* converted, std::ostream& report,
+               std::ostream& errors) {
+  TableInput input;
+  input.in_memory = true;
+  input.unread_bytes = table;
+  return check_pass(input, options, comparison, reading_features, converted, report, errors);
+}
+
+// Where the reading cannot read the table as meant, each kind of reason at
+// its first place.
+void tell_reading_problems(const TableReading& reading, const std::string& name, const CheckOptions& options,
+                           std::ostream& report) {
+  for (const ReadingProblem& problem : reading.problems) {
+    std::string location = name;
+    if (problem.line > 0) {
+      const std::string_view line = reading_line(reading, problem.line);
+      const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
+      location += ":" + std::to_string(problem.line) + ":" + std::to_string(display_column(line, offset));
+    }
+    report << diagnostic_line(location, Severity::note,
+                              "not read as meant: " + problem.message +
+                                  (&problem == &reading.problems.front()
+                                       ? "; so every place where the converter reads the table otherwise is "
+                                         "a warning"
+                                       : ""),
+                              "", options.colour);
+  }
+}
+
+// The check: a first pass tells whether the converter reads anything
+// otherwise than written. Where it reads every line as written, the
+// person's reading is the converter's own, and that pass is the report;
+// else the table is read as a person reads it, and a second pass warns
+// only where the values the converter writes differ from that reading.
+int check_text(std::string_view table, const CheckOptions& options, std::ostream& report,
+               std::ostream& errors) {
+  const std::string name = operand_name(options.table);
+  std::vector<ValueRecord> converted;
+  std::ostringstream first_report;
+  CheckOptions first = options;
+  first.max_warnings = 1;
+  first.warned_records = nullptr;
+  const int first_status = check_pass(table, first, nullptr, "", &converted, first_report, errors);
+  if (options.converted_values != nullptr) {
+    options.converted_values->assign(converted.size() * RECORD_SIZE, '\0');
+    for (std::size_t record = 0; record < converted.size(); ++record) {
+      store_record(converted[record], options.converted_values->data() + record * RECORD_SIZE);
+    }
+  }
+  if (first_status != 1) {
+    if (first_status == 0 && options.describe_reading) {
+      report << name << ": " << plain_reading_description() << '\n';
+    }
+    report << first_report.str();
+    return first_status == 0 ? finish_output(CHECK_PROGRAM, report, errors, 0) : first_status;
+  }
+  const TableReading reading = read_table(table);
+  if (options.describe_reading && !reading.description.empty()) {
+    report << name << ": " << reading.description << '\n';
+  }
+  const std::string features = features_the_converter_lacks(reading);
+  const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
+  if (!records) {
+    tell_reading_problems(reading, name, options, report);
+    return check_pass(table, options, nullptr, features, nullptr, report, errors);
+  }
+  const Comparison comparison{reading, *records, converted};
+  return check_pass(table, options, &comparison, features, nullptr, report, errors);
+}
+
 }  // namespace
 
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
@@ -563,13 +821,34 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
   if (const auto error = open_operand(options.table, input.file)) {
     return report_failure(errors, options.table, error.message());
   }
-  return check_input(input, options, report, errors);
+  // The table whole, where it is no larger than a table can be read whole.
+  std::string head;
+  for (std::size_t count = 1; count > 0 && head.size() <= READING_LIMIT;) {
+    const std::size_t held = head.size();
+    head.resize(held + std::min(INPUT_BLOCK_SIZE, READING_LIMIT + 1 - held));
+    const auto error = host::read_some(input.file, head.data() + held, head.size() - held, count);
+    head.resize(held + (error ? 0 : count));
+    if (error) {
+      close_table(input);
+      return report_failure(errors, options.table, error.message());
+    }
+  }
+  if (head.size() <= READING_LIMIT) {
+    close_table(input);
+    return check_text(head, options, report, errors);
+  }
+  // Larger: checked as a stream, the bytes read ahead first.
+  const std::string name = operand_name(options.table);
+  report << diagnostic_line(name, Severity::note,
+                            "the table is larger than " + grouped(READING_LIMIT) +
+                                " bytes, and not read as meant; so every place where the converter reads it "
+                                "otherwise is a warning",
+                            "", options.colour);
+  input.unread_bytes = head;
+  return check_pass(input, options, nullptr, "", nullptr, report, errors);
 }
 
 int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
                      std::ostream& errors) {
-  TableInput input;
-  input.in_memory = true;
-  input.unread_bytes = table;
-  return check_input(input, options, report, errors);
+  return check_text(table, options, report, errors);
 }

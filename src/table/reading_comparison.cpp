@@ -1,0 +1,111 @@
+#include "table/reading_comparison.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+
+#include "convert/table_input.hpp"
+#include "table/grid_check.hpp"
+
+namespace {
+
+// How far from its own place a record's values are looked for: a few lines
+// more or fewer, as one stray line or one lost line makes.
+constexpr int FURTHEST_SHIFT = 3;
+
+// The reading's records for the value file's records: by the grid points
+// the index fields name, the first line naming a point giving it, where the
+// grid is checked and the first record names its first point; else in order.
+std::vector<int> meant_records(const TableReading& reading, bool grid_check, bool& by_index_fields) {
+  std::vector<int> meant(static_cast<std::size_t>(RECORD_COUNT), -1);
+  by_index_fields = grid_check && !reading.records.empty() && record_named_by(reading.records.front()) == 0;
+  for (std::size_t k = 0; k < reading.records.size(); ++k) {
+    if (!by_index_fields) {
+      if (k < meant.size()) {
+        meant[k] = static_cast<int>(k);
+      }
+    } else if (const std::optional<int> named = record_named_by(reading.records[k])) {
+      int& record = meant[static_cast<std::size_t>(*named)];
+      record = record < 0 ? static_cast<int>(k) : record;
+    }
+  }
+  return meant;
+}
+
+}  // namespace
+
+std::optional<int> record_named_by(const ReadRecord& read) {
+  std::array<float, LEADING_FIELD_COUNT> indices{};
+  for (std::size_t field = 0; field < indices.size(); ++field) {
+    if (read[field].missing != Missing::none) {
+      return std::nullopt;
+    }
+    indices[field] = read[field].value;
+  }
+  return named_record(indices);
+}
+
+bool holds_values(const ReadRecord& read, const ValueRecord& values) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const ReadNumber& number = read[LEADING_FIELD_COUNT + k];
+    if (number.missing != Missing::none ||
+        std::bit_cast<std::uint32_t>(number.value) != std::bit_cast<std::uint32_t>(values[k])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<RecordComparison> compare_records(const TableReading& reading,
+                                                const std::vector<ValueRecord>& converted, bool grid_check) {
+  if (std::accumulate(reading.problem_counts.begin(), reading.problem_counts.end(), 0L) > 0) {
+    return std::nullopt;
+  }
+  RecordComparison comparison;
+  comparison.meant = meant_records(reading, grid_check, comparison.by_index_fields);
+  comparison.differs.assign(comparison.meant.size(), false);
+  for (std::size_t record = 0; record < comparison.meant.size(); ++record) {
+    const int meant = comparison.meant[record];
+    comparison.differs[record] = meant < 0 || record >= converted.size() ||
+                                 !holds_values(reading.records[static_cast<std::size_t>(meant)], converted[record]);
+  }
+  // Records the run never reaches: in order, those past the last read; by
+  // the index fields, those whose grid point no record of the file is given.
+  if (comparison.by_index_fields) {
+    long given = 0;
+    for (const ReadRecord& read : reading.records) {
+      given += record_named_by(read).has_value() ? 1 : 0;
+    }
+    comparison.records_not_read = std::max(0L, given - static_cast<long>(RECORD_COUNT));
+  } else {
+    comparison.records_not_read =
+        std::max(0L, static_cast<long>(reading.records.size()) - static_cast<long>(RECORD_COUNT));
+  }
+  return comparison;
+}
+
+std::optional<int> shift_of(const RecordComparison& comparison, const TableReading& reading,
+                            const std::vector<ValueRecord>& converted, int record) {
+  const auto at = static_cast<std::size_t>(record);
+  if (at >= converted.size()) {
+    return std::nullopt;
+  }
+  // The place the record would have were it given: by order, its own.
+  const int meant = comparison.meant[at] >= 0 ? comparison.meant[at] : (comparison.by_index_fields ? -1 : record);
+  if (meant < 0) {
+    return std::nullopt;
+  }
+  for (int distance = 1; distance <= FURTHEST_SHIFT; ++distance) {
+    for (const int shift : {-distance, distance}) {
+      const int other = meant + shift;
+      if (other >= 0 && other < static_cast<int>(reading.records.size()) &&
+          holds_values(reading.records[static_cast<std::size_t>(other)], converted[at])) {
+        return shift;
+      }
+    }
+  }
+  return std::nullopt;
+}
