@@ -477,8 +477,8 @@ const GridCase GRID_CASES[] = {
       "31:6: warning: this line is record 31 (1,1,31), but it is blank, and the next line's index fields "
       "name "
       "(1,1,31): a blank line here shifts every record after it by one [grid-index]"},
-     {"51:3: warning: record 51 (1,2,18) holds the values line 51 gives record 50 (1,2,17): a shift of one "
-      "record [shifted-records]"}},
+     {"51:3: warning: record 51 (1,2,18) holds the values of line 51, the table's record 50 in order: a shift "
+      "of one record [shifted-records]"}},
     {"extra_line_naming_another_point",
      grid_lines(0, 30) + grid_lines(500, 1) + grid_lines(30, 20),
      {"31:3: warning: this line is record 31 (1,1,31), but its index fields name (1,16,6), and the next "
