@@ -75,12 +75,15 @@ std::string shift_words(int shift) {
 // only before a line feed, so columns are the file's own.
 class TableChecker {
  public:
+  // A first look only tells whether there is any warning: it ends at the
+  // first.
   TableChecker(const CheckOptions& options, std::ostream& report, const Comparison* comparison,
-               std::string_view reading_features)
+               std::string_view reading_features, bool first_look)
       : options_(options),
         report_(report),
         comparison_(comparison),
         reading_features_(reading_features),
+        first_look_(first_look),
         out_of_range_as_one_(options.out_of_range_as_one) {
     if (comparison_ != nullptr) {
       covered_.assign(static_cast<std::size_t>(RECORD_COUNT), false);
@@ -89,6 +92,9 @@ class TableChecker {
   }
 
   void line_read(std::string_view stored) {
+    if (warned_at_first_look_) {
+      return;
+    }
     about_ = {read_, 1};
     if (comparison_ != nullptr) {
       record_positions_[static_cast<std::size_t>(read_)] = position_;
@@ -166,6 +172,9 @@ class TableChecker {
   }
 
   void characters_dropped(std::string_view dropped) {
+    if (warned_at_first_look_) {
+      return;
+    }
     about_ = {read_, 1};  // the characters dropped after a read change the next read's record
     if (!dropped.empty() && read_ < RECORD_COUNT) {
       check_dropped(dropped);
@@ -189,6 +198,9 @@ class TableChecker {
 
   // What the run never reads, once the counted reads are done.
   void check_rest(TableInput& input) {
+    if (warned_at_first_look_) {
+      return;
+    }
     about_ = {};  // no record but those a warning names: the lines after the last read are never read
     if (options_.grid_check) {
       previous_line_number_ = reading_line_number_;  // the last line read is now the one before
@@ -236,6 +248,9 @@ class TableChecker {
 
   // The notes on warnings not shown, and the summary line.
   bool summarize(const std::string& table) {
+    if (warned_at_first_look_) {
+      return true;
+    }
     about_ = {};  // each value's record was noted as it was read
     if (values_out_of_range_ > 0) {
       // A fixed table holds these values as the person's table did: one
@@ -336,6 +351,10 @@ class TableChecker {
   // own is shifted: it tells why those after it differ.
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
             bool shifts_later = false) {
+    if (first_look_) {
+      warned_at_first_look_ = true;
+      return;
+    }
     const auto index = static_cast<std::size_t>(kind);
     if (!matters(kind)) {
       ++agreed_[index];
@@ -640,6 +659,8 @@ class TableChecker {
   std::ostream& report_;
   const Comparison* comparison_;
   std::string_view reading_features_;  // what of the table's reading the converter lacks
+  bool first_look_;
+  bool warned_at_first_look_ = false;
   std::vector<bool> covered_;               // records a warning told of
   std::vector<std::size_t> shifts_;         // the warned records of the shifts told
   std::vector<Position> record_positions_;  // where each record's read started
@@ -691,40 +712,17 @@ class TableChecker {
   std::vector<Warning> pending_;
 };
 
-// The converter's records, gathered beside the check.
-struct ValueGatherer {
-  RecordValues reader;
-  std::vector<ValueRecord>& records;
-
-  void line_read(std::string_view stored) {
-    reader.line_read(stored);
-    records.push_back(reader.values);
-  }
-  void characters_dropped(std::string_view) {}
-};
-
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   errors << CHECK_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
   return 2;
 }
 
 // One pass of the checker over the table, comparing where a comparison is
-// given; `converted` gets the converter's records where it is given.
+// given.
 int check_pass(TableInput& input, const CheckOptions& options, const Comparison* comparison,
-               std::string_view reading_features, std::vector<ValueRecord>* converted, std::ostream& report,
-               std::ostream& errors) {
-  TableChecker checker(options, report, comparison, reading_features);
-  bool has_text = false;
-  if (converted != nullptr) {
-    TableFindings findings;
-    converted->clear();
-    converted->reserve(static_cast<std::size_t>(RECORD_COUNT));
-    ValueGatherer gatherer{{findings}, *converted};
-    ReadersSideBySide<TableChecker, ValueGatherer> both{checker, gatherer};
-    has_text = read_record_lines(input, both);
-  } else {
-    has_text = read_record_lines(input, checker);
-  }
+               std::string_view reading_features, bool first_look, std::ostream& report, std::ostream& errors) {
+  TableChecker checker(options, report, comparison, reading_features, first_look);
+  const bool has_text = read_record_lines(input, checker);
   if (has_text && !input.error) {
     checker.check_rest(input);
   }
@@ -744,12 +742,11 @@ int check_pass(TableInput& input, const CheckOptions& options, const Comparison*
 
 // The same over a table in memory.
 int check_pass(std::string_view table, const CheckOptions& options, const Comparison* comparison,
-               std::string_view reading_features, std::vector<ValueRecord>* converted, std::ostream& report,
-               std::ostream& errors) {
+               std::string_view reading_features, bool first_look, std::ostream& report, std::ostream& errors) {
   TableInput input;
   input.in_memory = true;
   input.unread_bytes = table;
-  return check_pass(input, options, comparison, reading_features, converted, report, errors);
+  return check_pass(input, options, comparison, reading_features, first_look, report, errors);
 }
 
 // Where the reading cannot read the table as meant, each kind of reason at
@@ -773,20 +770,22 @@ void tell_reading_problems(const TableReading& reading, const std::string& name,
   }
 }
 
-// The check: a first pass tells whether the converter reads anything
+// The check: a first look tells whether the converter reads anything
 // otherwise than written. Where it reads every line as written, the
-// person's reading is the converter's own, and that pass is the report;
-// else the table is read as a person reads it, and a second pass warns
-// only where the values the converter writes differ from that reading.
+// person's reading is the converter's own, and that look is the report;
+// else the table is read as a person reads it, and the check warns only
+// where the values the converter writes differ from that reading.
 int check_text(std::string_view table, const CheckOptions& options, std::ostream& report,
                std::ostream& errors) {
   const std::string name = operand_name(options.table);
-  std::vector<ValueRecord> converted;
   std::ostringstream first_report;
   CheckOptions first = options;
-  first.max_warnings = 1;
   first.warned_records = nullptr;
-  const int first_status = check_pass(table, first, nullptr, "", &converted, first_report, errors);
+  const int first_status = check_pass(table, first, nullptr, "", true, first_report, errors);
+  // The converter's own records, where they are compared or drawn.
+  const std::vector<ValueRecord> converted =
+      first_status == 1 || options.converted_values != nullptr ? converted_records(table)
+                                                               : std::vector<ValueRecord>();
   if (options.converted_values != nullptr) {
     options.converted_values->assign(converted.size() * RECORD_SIZE, '\0');
     for (std::size_t record = 0; record < converted.size(); ++record) {
@@ -808,10 +807,10 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
   const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
   if (!records) {
     tell_reading_problems(reading, name, options, report);
-    return check_pass(table, options, nullptr, features, nullptr, report, errors);
+    return check_pass(table, options, nullptr, features, false, report, errors);
   }
   const Comparison comparison{reading, *records, converted};
-  return check_pass(table, options, &comparison, features, nullptr, report, errors);
+  return check_pass(table, options, &comparison, features, false, report, errors);
 }
 
 }  // namespace
@@ -845,7 +844,7 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
                                 "otherwise is a warning",
                             "", options.colour);
   input.unread_bytes = head;
-  return check_pass(input, options, nullptr, "", nullptr, report, errors);
+  return check_pass(input, options, nullptr, "", false, report, errors);
 }
 
 int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
