@@ -24,6 +24,7 @@
 
 namespace {
 
+using garvo_test::grid_line;
 using garvo_test::read_file;
 using garvo_test::TemporaryDirectory;
 using garvo_test::write_file;
@@ -422,6 +423,28 @@ TEST(FixTableFile, SpreadsheetTableIsReplacedAndThenChecksClean) {
   ASSERT_EQ(0, ::stat((directory / "t.txt").c_str(), &status));
   EXPECT_EQ(0640U, status.st_mode & 0777U);
 #endif
+}
+
+// A table of a record more than the run reads, a line twice: written as it
+// is, and the check tells of the record line twice and the line not read.
+TEST(FixTableFile, LongTableIsWrittenAndThenTold) {
+  std::string table;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const std::string line = grid_line(record, std::to_string(record) + ".5\t2 3 4 5 6 7 8 9 10");
+    table.append(line).append(record == 100 ? line : "");
+  }
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", table);
+  std::ostringstream report;
+  std::ostringstream errors;
+  const std::string path = (directory / "t.txt").string();
+  const char* argv[] = {"garvo-check", "--fix", "--no-backup", "--no-caret", path.c_str()};
+  EXPECT_EQ(1, run_check(5, argv, report, errors)) << report.str() << errors.str();
+  EXPECT_NE(std::string::npos, report.str().find("fixed: 33,793 record lines written")) << report.str();
+  EXPECT_NE(std::string::npos, report.str().find("appears twice [grid-index]")) << report.str();
+  EXPECT_NE(std::string::npos, report.str().find("(1 line not read) [long-table]")) << report.str();
+  const std::string fixed = read_file(directory / "t.txt");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), std::count(fixed.begin(), fixed.end(), '\n'));
 }
 
 // Values beyond binary32 are the person's own: the fixed table's check says
