@@ -54,6 +54,8 @@ struct ComparisonCase {
   std::vector<std::string> shown;  // parts of the report
   int missing_record = -1;         // a grid point no line gives
   float fraction = 0;              // added to each value as the lines write it
+  float scale = 1;                 // each value as the lines write it, times this
+  std::string not_shown = {};      // a part the report must not hold
 };
 
 // The line's fields parted by `separator`, each value with ",25" after it.
@@ -66,6 +68,24 @@ std::string with_decimal_commas(std::string line, char separator) {
     if (field >= LEADING_FIELD_COUNT) {
       fields.append(",25");
     }
+  }
+  return fields.append("\n");
+}
+
+// The line's values times 1,000, their thousands parted by `mark`, as a
+// locale's number format writes them.
+std::string with_thousands_marks(const std::string& line, std::string_view mark) {
+  std::string fields;
+  std::istringstream words(line);
+  int field = 0;
+  for (std::string word; words >> word; ++field) {
+    if (field >= LEADING_FIELD_COUNT) {
+      word += "000";
+      for (auto at = static_cast<std::ptrdiff_t>(word.size()) - 3; at > 0; at -= 3) {
+        word.insert(static_cast<std::size_t>(at), mark);
+      }
+    }
+    fields.append(fields.empty() ? "  " : " ").append(word);
   }
   return fields.append("\n");
 }
@@ -131,15 +151,26 @@ const ComparisonCase COMPARISON_CASES[] = {
      grid_table([](int, const std::string& line) { return with_decimal_commas(line, ';'); }),
      1,
      {"t: read as: semicolon-separated, decimal comma ','\n",
-      "; the table is read as semicolon-separated, decimal comma ',', which the converter does not read"},
+      "; the table is read as semicolon-separated, decimal comma ',', not as the converter reads it"},
      -1,
      0.25F},
+    // A thousands mark that looks like a space is read as one, not as a
+    // space that parts fields.
+    {"narrow_no_break_space_thousands_marks",
+     grid_table([](int, const std::string& line) { return with_thousands_marks(line, "\xE2\x80\xAF"); }),
+     1,
+     {"read as: white-space-separated, decimal point '.', thousands mark NARROW NO-BREAK SPACE\n",
+      "; the table is read as thousands mark NARROW NO-BREAK SPACE, not as the converter reads it"},
+     -1,
+     0,
+     1000,
+     "garvo-check --fix makes it a space"},
     {"quoted_csv_with_a_header",
      "\"a\",\"b\",\"c\",\"v1\",\"v2\",\"v3\",\"v4\",\"v5\",\"v6\",\"v7\",\"v8\",\"v9\",\"v10\"\r\n" +
          grid_table([](int, const std::string& line) { return quoted_csv(line); }),
      1,
      {"t: read as: comma-separated, quoted, a header line, decimal point '.'\n",
-      "; the table is read as comma-separated, quoted, which the converter does not read"}},
+      "; the table is read as comma-separated, quoted, not as the converter reads it"}},
 };
 
 class Comparison : public testing::TestWithParam<ComparisonCase> {};
@@ -156,13 +187,16 @@ TEST_P(Comparison, WarnsExactlyWhereTheValuesDiffer) {
   for (const std::string& part : test_case.shown) {
     EXPECT_NE(std::string::npos, report.str().find(part)) << part << "\n" << report.str();
   }
+  if (!test_case.not_shown.empty()) {
+    EXPECT_EQ(std::string::npos, report.str().find(test_case.not_shown)) << report.str();
+  }
   std::vector<ValueRecord> meant;
   for (int record = 0; record < RECORD_COUNT; ++record) {
     meant.push_back(record == test_case.missing_record
                         ? garvo_test::all_values(std::numeric_limits<float>::quiet_NaN())
                         : numbered_record(record));
     for (float& value : meant.back()) {
-      value += test_case.fraction;
+      value = value * test_case.scale + test_case.fraction;
     }
   }
   EXPECT_EQ("", garvo_test::warned_where_values_differ(test_case.table, meant));

@@ -186,13 +186,13 @@ const CheckCase CHECK_CASES[] = {
      {"2:9: warning: field 4 \"\\\"4\\\"\" gives no number: value 1 of record 2 (1,1,2) is 2, the value of "
       "field 3 (column 7); the converter reads no quotes (garvo-check --fix unquotes fields) [no-number]",
       "2:14: warning: text after the number is ignored: \",5\"; the table is read as quoted, decimal comma ',', "
-      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [text-after-number]"}},
+      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [text-after-number]"}},
     {"comma_separated_line",
      LINE + "1,1,2,4,5,6,7,8,9,10,11,12,13\n",
      {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the table is read as white "
-      "space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [text-after-number]",
+      "space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [text-after-number]",
       "2:30: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column 3); the table is read as white space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+      "(column 3); the table is read as white space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     // One line parted by semicolons in a table parted by white space: the
     // table is not read so.
     {"semicolons_and_decimal_commas",
@@ -205,18 +205,18 @@ const CheckCase CHECK_CASES[] = {
      LINE + "\"1\",\"1\",\"2\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:56: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
       "before any field gives a number; the table is read as white space and commas between fields, quoted, "
-      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     // A spreadsheet's data line is no header, though the letters of its
     // exponents and the separators leave the converter no number in it.
     {"quoted_comma_separated_line_with_exponents",
      LINE + "\"1\",\"1\",\"2\",\"4E+00\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:60: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
       "before any field gives a number; the table is read as white space and commas between fields, quoted, "
-      "which the converter does not read (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     {"comma_separated_line_cut_before_its_first_comma",
      LINE + ",1,1,2,4E+00,5,6,7,8,9,10,11,12,13\n",
      {"2:35: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; the table is read as white space and commas between fields, which the converter does not read (garvo-check --fix rewrites it as the converter reads it) "
+      "before any field gives a number; the table is read as white space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) "
       "[missing-fields]"}},
     // Too few fields however they are parted: no cause is told.
     {"decimal_commas_and_too_few_fields",

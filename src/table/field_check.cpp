@@ -30,16 +30,17 @@ std::string look_alike_hint(std::string_view text) {
 // The cause where the table is read otherwise than the converter reads it.
 std::string reading_hint(std::string_view reading_features) {
   return "; the table is read as " + std::string(reading_features) +
-         ", which the converter does not read (garvo-check --fix rewrites it as the converter reads it)";
+         ", not as the converter reads it (garvo-check --fix rewrites it as the converter reads it)";
 }
 
 // Why text follows a number, where its first characters tell: the table's
 // reading where the text parts fields or marks a decimal by it, Fortran's D
 // exponent, or a look-alike character.
-std::string text_after_number_hint(std::string_view rest, std::string_view reading_features) {
-  if ((rest[0] == ',' || rest[0] == ';' || rest[0] == '"' || rest[0] == '\'' || rest[0] == '|') &&
-      !reading_features.empty()) {
-    return reading_hint(reading_features);
+std::string text_after_number_hint(std::string_view rest, const RecordLineContext& context) {
+  const bool marks_or_parts = std::string_view(",;\"'|").find(rest[0]) != std::string_view::npos ||
+                              (!context.thousands_mark.empty() && rest.starts_with(context.thousands_mark));
+  if (marks_or_parts && !context.reading_features.empty()) {
+    return reading_hint(context.reading_features);
   }
   // Fortran's double precision exponent, as in 1.234567890123456D+00.
   if ((rest[0] == 'D' || rest[0] == 'd') && rest.size() > 1 &&
@@ -220,7 +221,7 @@ class FieldChecker {
     } else {
       warn(CheckKind::text_after_number, (report.number_end),
            "text after the number is ignored: " + shown_start(rest) +
-               text_after_number_hint(rest, context_.reading_features),
+               text_after_number_hint(rest, context_),
            rest.size());
     }
   }

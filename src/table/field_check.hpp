@@ -27,6 +27,7 @@ struct RecordLineContext {
   // How the table as a whole is read where the converter does not read it
   // so ("comma-separated, decimal comma ','"), or empty.
   std::string_view reading_features = {};
+  std::string_view thousands_mark = {};  // the reading's, or empty
 };
 
 struct FieldFindings {

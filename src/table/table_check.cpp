@@ -56,6 +56,13 @@ struct KeptLine {
   }
 };
 
+// What of the table's reading the converter lacks, the cause where it reads
+// the table otherwise.
+struct ReadingCause {
+  std::string features;          // "comma-separated, decimal comma ','", or empty
+  std::string_view thousands_mark;
+};
+
 // The table as a person reads it, and how the converter's records compare
 // with it: a finding is a warning only where a record's values differ.
 struct Comparison {
@@ -78,11 +85,12 @@ class TableChecker {
   // A first look only tells whether there is any warning: it ends at the
   // first.
   TableChecker(const CheckOptions& options, std::ostream& report, const Comparison* comparison,
-               std::string_view reading_features, bool first_look)
+               const ReadingCause& cause, bool first_look)
       : options_(options),
         report_(report),
         comparison_(comparison),
-        reading_features_(reading_features),
+        reading_features_(cause.features),
+        thousands_mark_(cause.thousands_mark),
         first_look_(first_look),
         out_of_range_as_one_(options.out_of_range_as_one) {
     if (comparison_ != nullptr) {
@@ -148,7 +156,7 @@ class TableChecker {
             .substr(line_so_far_.size() - std::min(since_last_read_, line_so_far_.size()));
     const FieldFindings findings = check_record_line_fields(
         {line, covered, read_, record_seen_, [this](std::size_t offset) { return at_offset(offset).column; },
-         reading_features_},
+         reading_features_, thousands_mark_},
         fields);
     for (const FieldWarning& warning : findings.warnings) {
       warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
@@ -659,6 +667,7 @@ class TableChecker {
   std::ostream& report_;
   const Comparison* comparison_;
   std::string_view reading_features_;  // what of the table's reading the converter lacks
+  std::string_view thousands_mark_;
   bool first_look_;
   bool warned_at_first_look_ = false;
   std::vector<bool> covered_;               // records a warning told of
@@ -720,8 +729,8 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
 // One pass of the checker over the table, comparing where a comparison is
 // given.
 int check_pass(TableInput& input, const CheckOptions& options, const Comparison* comparison,
-               std::string_view reading_features, bool first_look, std::ostream& report, std::ostream& errors) {
-  TableChecker checker(options, report, comparison, reading_features, first_look);
+               const ReadingCause& cause, bool first_look, std::ostream& report, std::ostream& errors) {
+  TableChecker checker(options, report, comparison, cause, first_look);
   const bool has_text = read_record_lines(input, checker);
   if (has_text && !input.error) {
     checker.check_rest(input);
@@ -742,11 +751,11 @@ int check_pass(TableInput& input, const CheckOptions& options, const Comparison*
 
 // The same over a table in memory.
 int check_pass(std::string_view table, const CheckOptions& options, const Comparison* comparison,
-               std::string_view reading_features, bool first_look, std::ostream& report, std::ostream& errors) {
+               const ReadingCause& cause, bool first_look, std::ostream& report, std::ostream& errors) {
   TableInput input;
   input.in_memory = true;
   input.unread_bytes = table;
-  return check_pass(input, options, comparison, reading_features, first_look, report, errors);
+  return check_pass(input, options, comparison, cause, first_look, report, errors);
 }
 
 // Where the reading cannot read the table as meant, each kind of reason at
@@ -781,7 +790,7 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
   std::ostringstream first_report;
   CheckOptions first = options;
   first.warned_records = nullptr;
-  const int first_status = check_pass(table, first, nullptr, "", true, first_report, errors);
+  const int first_status = check_pass(table, first, nullptr, {}, true, first_report, errors);
   // The converter's own records, where they are compared or drawn.
   const std::vector<ValueRecord> converted =
       first_status == 1 || options.converted_values != nullptr ? converted_records(table)
@@ -803,14 +812,14 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
   if (options.describe_reading && !reading.description.empty()) {
     report << name << ": " << reading.description << '\n';
   }
-  const std::string features = features_the_converter_lacks(reading);
+  const ReadingCause cause{features_the_converter_lacks(reading), reading.dialect.thousands_mark};
   const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
   if (!records) {
     tell_reading_problems(reading, name, options, report);
-    return check_pass(table, options, nullptr, features, false, report, errors);
+    return check_pass(table, options, nullptr, cause, false, report, errors);
   }
   const Comparison comparison{reading, *records, converted};
-  return check_pass(table, options, &comparison, features, false, report, errors);
+  return check_pass(table, options, &comparison, cause, false, report, errors);
 }
 
 }  // namespace
@@ -844,7 +853,7 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
                                 "otherwise is a warning",
                             "", options.colour);
   input.unread_bytes = head;
-  return check_pass(input, options, nullptr, "", false, report, errors);
+  return check_pass(input, options, nullptr, {}, false, report, errors);
 }
 
 int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
