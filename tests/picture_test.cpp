@@ -128,9 +128,9 @@ std::string shifted_and_short(const std::string& table, int duplicated, int kept
 }
 
 // A line twice makes one grid-index warning, about the record read from the
-// copy; a table that ends early makes a short-table warning about the
-// records that repeat the last. The picture shows the converter's values
-// with exactly those records outlined.
+// copy and the records shifted after it; a table that ends early makes a
+// short-table warning about the records that repeat the last. The picture
+// shows the converter's values with exactly those records outlined.
 TEST(Picture, OutlinesTheRecordsTheCheckWarnsAbout) {
   TemporaryDirectory directory;
   ASSERT_EQ(0,
