@@ -456,6 +456,7 @@ class ClaimChecker {
     check_long_table();
     check_grid();
     check_shift();
+    check_other_value();
   }
 
  private:
@@ -743,6 +744,32 @@ class ClaimChecker {
     const std::optional<int> named = named_record(fields);
     if (in_order.empty() && (!named || *named + 1 != number_in(shift[4]) || shift[5] != grid_indices(*named))) {
       fail("line " + std::to_string(line) + " does not give record " + shift[4]);
+    }
+  }
+
+  // "record N (a,b,c) gets X as value K, but line L has TEXT there": the
+  // converter's record N is read at the place and its value K is X, and line
+  // L holds TEXT.
+  void check_other_value() const {
+    const auto other = matched(
+        R"pattern(^record (\d+) (\(\d+,\d+,\d+\)) gets (\S+) as value (\d+), but line (\d+) has "(.*)" there(.*)$)pattern");
+    if (other.empty()) {
+      return;
+    }
+    const auto record = static_cast<std::size_t>(number_in(other[1]) - 1);
+    const long line = number_in(other[5]);
+    if (record >= account_.reads().size() || !account_.line_exists(line)) {
+      return fail("no such record or line");
+    }
+    if (account_.position_of(account_.reads()[record].start).line != diagnostic_.at.line) {
+      fail("record " + std::to_string(record + 1) + " is not read at the place");
+    }
+    const float value = scan_record_line(account_.reads()[record].stored)[static_cast<std::size_t>(number_in(other[4]) - 1)];
+    if (std::stof(other[3]) != value) {
+      fail("value " + other[4] + " of record " + other[1] + " is not " + other[3]);
+    }
+    if (account_.line_text(line).find(other[6]) == std::string_view::npos) {
+      fail("line " + other[5] + " does not hold " + other[6]);
     }
   }
 
