@@ -49,7 +49,7 @@ std::string after_blank_lines(int record, const std::string& line, int blank_lin
 
 struct ComparisonCase {
   const char* name;
-  std::string table;
+  std::string (*table)();
   int status;
   std::vector<std::string> shown;  // parts of the report
   int missing_record = -1;         // a grid point no line gives
@@ -103,52 +103,56 @@ std::string quoted_csv(const std::string& line) {
 
 void PrintTo(const ComparisonCase& test_case, std::ostream* out) { *out << test_case.name; }
 
-const std::string FULL = grid_table(as_written);
+// The whole grid as the example writes it.
+std::string full() { return grid_table(as_written); }
+
+// The tables are made as each test runs, not as the program starts: listing
+// the tests stays quick under an emulator.
 
 const ComparisonCase COMPARISON_CASES[] = {
     // Values exact: notes at most.
-    {"as_written", FULL, 0, {"t: read as: white-space-separated, decimal point '.'\n", "; 0 warnings\n"}},
+    {"as_written", full, 0, {"t: read as: white-space-separated, decimal point '.'\n", "; 0 warnings\n"}},
     {"blank_line_between_blocks",
-     grid_table([](int record, const std::string& line) { return after_blank_lines(record, line, 1); }),
+     [] { return grid_table([](int record, const std::string& line) { return after_blank_lines(record, line, 1); }); },
      0,
      {"; 0 warnings\n"}},
     {"two_blank_lines_between_blocks",
-     grid_table([](int record, const std::string& line) { return after_blank_lines(record, line, 2); }),
+     [] { return grid_table([](int record, const std::string& line) { return after_blank_lines(record, line, 2); }); },
      0,
      {"; 0 warnings\n"}},
     {"footer_line",
-     FULL + "end of run 7\n",
+     [] { return full() + "end of run 7\n"; },
      0,
      {"a footer line\n", "note: the converter reads the table otherwise in 1 place [long-table]", "; 0 warnings\n"}},
     {"fourteenth_column",
-     grid_table([](int, std::string line) { return line.insert(line.size() - 1, " 0"); }),
+     [] { return grid_table([](int, std::string line) { return line.insert(line.size() - 1, " 0"); }); },
      0,
      {"1 column after the 13th", "in 33,792 places [extra-fields], but writes the values the table gives there",
       "; 0 warnings\n"}},
-    {"no_final_line_feed", FULL.substr(0, FULL.size() - 1), 0, {"; 0 warnings\n"}},
-    {"empty_last_line", FULL + "\n", 0, {"; 0 warnings\n"}},
+    {"no_final_line_feed", [] { const std::string table = full(); return table.substr(0, table.size() - 1); }, 0, {"; 0 warnings\n"}},
+    {"empty_last_line", [] { return full() + "\n"; }, 0, {"; 0 warnings\n"}},
     // Values shifted: the cause at the line where the difference starts.
     {"duplicated_line",
-     grid_table([](int record, const std::string& line) { return record == 10001 ? line + line : line; }),
+     [] { return grid_table([](int record, const std::string& line) { return record == 10001 ? line + line : line; }); },
      1,
      {"t:10003:3: warning: this line is record 10003 (10,16,4), but its index fields name record 10002 "
       "(10,16,3): record (10,16,3) appears twice [grid-index]"}},
     {"missing_line",
-     grid_table([](int record, const std::string& line) { return record == 19998 ? "" : line; }),
+     [] { return grid_table([](int record, const std::string& line) { return record == 19998 ? "" : line; }); },
      1,
      // The last record, repeated, is the table's own again.
      {"t:19999:3: warning:", "a record line is missing before line 19999 [grid-index]",
       "in 1 place [short-table], but writes the values the table gives there"},
      19998},
     {"header_line",
-     "a b c v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + FULL,
+     [] { return "a b c v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + full(); },
      1,
      {"a header line, decimal point '.'\n", "t:1:1: warning: a header line",
       "t:2:3: warning: record 2 (1,1,2) holds the values line 2 gives record 1 (1,1,1), and so do the next "
       "33,790 records: a shift of one record [shifted-records]"}},
     // Read otherwise throughout: the cause is the table's reading.
     {"semicolons_and_decimal_commas",
-     grid_table([](int, const std::string& line) { return with_decimal_commas(line, ';'); }),
+     [] { return grid_table([](int, const std::string& line) { return with_decimal_commas(line, ';'); }); },
      1,
      {"t: read as: semicolon-separated, decimal comma ','\n",
       "; the table is read as semicolon-separated, decimal comma ',', not as the converter reads it"},
@@ -157,7 +161,7 @@ const ComparisonCase COMPARISON_CASES[] = {
     // A thousands mark that looks like a space is read as one, not as a
     // space that parts fields.
     {"narrow_no_break_space_thousands_marks",
-     grid_table([](int, const std::string& line) { return with_thousands_marks(line, "\xE2\x80\xAF"); }),
+     [] { return grid_table([](int, const std::string& line) { return with_thousands_marks(line, "\xE2\x80\xAF"); }); },
      1,
      {"read as: white-space-separated, decimal point '.', thousands mark NARROW NO-BREAK SPACE\n",
       "; the table is read as thousands mark NARROW NO-BREAK SPACE, not as the converter reads it"},
@@ -166,8 +170,10 @@ const ComparisonCase COMPARISON_CASES[] = {
      1000,
      "garvo-check --fix makes it a space"},
     {"quoted_csv_with_a_header",
-     "\"a\",\"b\",\"c\",\"v1\",\"v2\",\"v3\",\"v4\",\"v5\",\"v6\",\"v7\",\"v8\",\"v9\",\"v10\"\r\n" +
-         grid_table([](int, const std::string& line) { return quoted_csv(line); }),
+     [] {
+       return "\"a\",\"b\",\"c\",\"v1\",\"v2\",\"v3\",\"v4\",\"v5\",\"v6\",\"v7\",\"v8\",\"v9\",\"v10\"\r\n" +
+              grid_table([](int, const std::string& line) { return quoted_csv(line); });
+     },
      1,
      {"t: read as: comma-separated, quoted, a header line, decimal point '.'\n",
       "; the table is read as comma-separated, quoted, not as the converter reads it"}},
@@ -177,11 +183,12 @@ class Comparison : public testing::TestWithParam<ComparisonCase> {};
 
 TEST_P(Comparison, WarnsExactlyWhereTheValuesDiffer) {
   const ComparisonCase& test_case = GetParam();
+  const std::string table = test_case.table();
   std::ostringstream report;
   std::ostringstream errors;
   CheckOptions options{"t"};
   options.show_source = false;
-  EXPECT_EQ(test_case.status, check_table_text(options, test_case.table, report, errors)) << report.str();
+  EXPECT_EQ(test_case.status, check_table_text(options, table, report, errors)) << report.str();
   EXPECT_EQ("", errors.str());
   EXPECT_TRUE(report.str().starts_with("t: read as: ")) << report.str();
   for (const std::string& part : test_case.shown) {
@@ -199,7 +206,7 @@ TEST_P(Comparison, WarnsExactlyWhereTheValuesDiffer) {
       value = value * test_case.scale + test_case.fraction;
     }
   }
-  EXPECT_EQ("", garvo_test::warned_where_values_differ(test_case.table, meant));
+  EXPECT_EQ("", garvo_test::warned_where_values_differ(table, meant));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, Comparison, testing::ValuesIn(COMPARISON_CASES),
