@@ -150,6 +150,25 @@ const ComparisonCase COMPARISON_CASES[] = {
      {"a header line, decimal point '.'\n", "t:1:1: warning: a header line",
       "t:2:3: warning: record 2 (1,1,2) holds the values line 2 gives record 1 (1,1,1), and so do the next "
       "33,790 records: a shift of one record [shifted-records]"}},
+    // Each record over two lines: the lines never read hold the table's
+    // numbers.
+    {"wrapped_records",
+     [] {
+       return grid_table([](int, std::string line) {
+         std::size_t seventh = 0;
+         for (int field = 0; field < 7; ++field) {
+           seventh = line.find(' ', line.find_first_not_of(' ', seventh));
+         }
+         line[seventh] = '\n';
+         return line;
+       });
+     },
+     1,
+     {"each record over up to 2 lines", "warning: lines from here on are not read"},
+     -1,
+     0,
+     1,
+     "[long-table], but writes the values the table gives there"},
     // Read otherwise throughout: the cause is the table's reading.
     {"semicolons_and_decimal_commas",
      [] { return grid_table([](int, const std::string& line) { return with_decimal_commas(line, ';'); }); },

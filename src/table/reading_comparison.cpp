@@ -72,17 +72,8 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
     comparison.differs[record] = meant < 0 || record >= converted.size() ||
                                  !holds_values(reading.records[static_cast<std::size_t>(meant)], converted[record]);
   }
-  // Records the run never reaches: in order, those past the last read; by
-  // the index fields, those whose grid point no record of the file is given.
-  if (comparison.by_index_fields) {
-    long given = 0;
-    for (const ReadRecord& read : reading.records) {
-      given += record_named_by(read).has_value() ? 1 : 0;
-    }
-    comparison.records_not_read = std::max(0L, given - static_cast<long>(RECORD_COUNT));
-  } else {
-    comparison.records_not_read =
-        std::max(0L, static_cast<long>(reading.records.size()) - static_cast<long>(RECORD_COUNT));
+  if (!reading.records.empty()) {
+    comparison.last_line = reading.records.back()[FIELD_COUNT - 1].line;
   }
   return comparison;
 }

@@ -4,6 +4,7 @@
 // not hold what the table says.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct RecordComparison {
   std::vector<int> meant;
   std::vector<bool> differs;  // the record's values are not those the table gives it
   bool by_index_fields = false;
-  long records_not_read = 0;  // the reading's records past those the converter reads
+  std::uint32_t last_line = 0;  // the line of the reading's last number, from 1; 0: none
 };
 
 // Nothing where the reading could not read the table as meant, since then

@@ -364,7 +364,7 @@ class TableChecker {
       return;
     }
     const auto index = static_cast<std::size_t>(kind);
-    if (!matters(kind)) {
+    if (!matters(kind, at)) {
       ++agreed_[index];
       return;
     }
@@ -399,11 +399,12 @@ class TableChecker {
     ++counts_[index];
   }
 
-  // Whether a finding tells of values the value file will not hold as the
-  // table gives them. Without a reading to compare with, every one does.
-  // Index fields naming another grid point and values beyond binary32
-  // always do; lines never read do when they hold records.
-  bool matters(CheckKind kind) const {
+  // Whether a finding at `at` tells of values the value file will not hold
+  // as the table gives them. Without a reading to compare with, every one
+  // does. Index fields naming another grid point and values beyond binary32
+  // always do; the lines never read, from `at` on, do where they hold any of
+  // the table's numbers.
+  bool matters(CheckKind kind, Position at) const {
     if (comparison_ == nullptr) {
       return true;
     }
@@ -412,7 +413,7 @@ class TableChecker {
       case CheckKind::out_of_range:
         return true;
       case CheckKind::long_table:
-        return comparison_->records.records_not_read > 0;
+        return comparison_->records.last_line >= at.line;
       default:
         break;
     }
