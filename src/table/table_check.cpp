@@ -376,7 +376,7 @@ class TableChecker {
       if (shifts_later && comparison_ != nullptr) {
         shifts_.push_back(options_.warned_records->size());
       }
-      options_.warned_records->push_back({kind, about_.first, about_.count});
+      note_warned_records(kind);
     }
     if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
       ++values_out_of_range_;
@@ -399,6 +399,30 @@ class TableChecker {
     ++counts_[index];
   }
 
+  // The records a warning is about: of a span, those whose values differ,
+  // where it is compared; all of it where none does or there is nothing to
+  // compare with.
+  void note_warned_records(CheckKind kind) {
+    std::vector<WarnedRecords>& warned = *options_.warned_records;
+    const std::size_t before = warned.size();
+    if (comparison_ != nullptr && about_.count > 1) {
+      const std::vector<bool>& differs = comparison_->records.differs;
+      for (int record = about_.first; record < about_.first + about_.count; ++record) {
+        if (!differs[static_cast<std::size_t>(record)]) {
+          continue;
+        }
+        if (warned.size() > before && warned.back().first + warned.back().count == record) {
+          ++warned.back().count;
+        } else {
+          warned.push_back({kind, record, 1});
+        }
+      }
+    }
+    if (warned.size() == before) {
+      warned.push_back({kind, about_.first, about_.count});
+    }
+  }
+
   // Whether a finding at `at` tells of values the value file will not hold
   // as the table gives them. Without a reading to compare with, every one
   // does. Index fields naming another grid point and values beyond binary32
@@ -413,7 +437,7 @@ class TableChecker {
       case CheckKind::out_of_range:
         return true;
       case CheckKind::long_table:
-        return comparison_->records.last_line >= at.line;
+        return static_cast<long>(comparison_->records.last_line) >= at.line;
       default:
         break;
     }
