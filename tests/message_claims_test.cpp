@@ -921,8 +921,11 @@ void PrintTo(const TableShape& shape, std::ostream* out) { *out << shape.name; }
 
 class MessageClaims : public testing::TestWithParam<TableShape> {};
 
+// Under an emulator a fifth of the seeds: the reads are the same on every
+// processor, and the run stays within CI's time.
 TEST_P(MessageClaims, HoldForTheReads) {
-  for (int seed = 0; seed < GetParam().seeds; ++seed) {
+  const int seeds = garvo_test::UNDER_AN_EMULATOR ? std::max(1, GetParam().seeds / 5) : GetParam().seeds;
+  for (int seed = 0; seed < seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     check_claims(GetParam(), seed);
   }

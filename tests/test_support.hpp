@@ -74,6 +74,14 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
+// Whether the tests run through an emulator of another processor, where the
+// longest generated checks take fewer seeds to stay within CI's time.
+#ifdef GARVO_EMULATOR
+inline constexpr bool UNDER_AN_EMULATOR = sizeof(GARVO_EMULATOR) > 1;
+#else
+inline constexpr bool UNDER_AN_EMULATOR = false;
+#endif
+
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
