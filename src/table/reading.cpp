@@ -759,7 +759,10 @@ std::string mark_name(std::string_view mark) {
   return std::string(look_alike_name(code_point));
 }
 
-std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts) {
+// With `converters_own`, the words for what the converter reads too (fields
+// parted by white space, a decimal point) are among them.
+std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts,
+                          bool converters_own = true) {
   std::vector<std::string> words;
   constexpr std::string_view ENCODINGS[] = {"", "UTF-8 with a byte-order mark", "UTF-16 little-endian",
                                             "UTF-16 big-endian", "Windows-1252"};
@@ -773,7 +776,9 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
         "white-space-separated", "white space and commas between fields",
         "comma-separated",       "semicolon-separated",
         "tab-separated",         "separated by '|'"};
-    words.emplace_back(SEPARATORS[static_cast<int>(dialect.separator)]);
+    if (converters_own || dialect.separator != Separator::white_space) {
+      words.emplace_back(SEPARATORS[static_cast<int>(dialect.separator)]);
+    }
   }
   if (with_counts && counts.quoted_fields > 0) {
     words.emplace_back("quoted");
@@ -794,7 +799,9 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
   if (dialect.columns > FIELD_COUNT) {
     words.push_back(counted(dialect.columns - FIELD_COUNT, "column", "columns") + " after the 13th");
   }
-  words.push_back(dialect.decimal_mark == '.' ? "decimal point '.'" : "decimal comma ','");
+  if (converters_own || dialect.decimal_mark != '.') {
+    words.push_back(dialect.decimal_mark == '.' ? "decimal point '.'" : "decimal comma ','");
+  }
   if (!dialect.thousands_mark.empty()) {
     words.push_back("thousands mark " + mark_name(dialect.thousands_mark));
   }
@@ -816,22 +823,7 @@ std::string features_the_converter_lacks(const TableReading& reading) {
   dialect.columns = FIELD_COUNT;
   ReadingCounts counts = reading.counts;
   counts.header_lines = counts.comment_lines = counts.footer_lines = 0;  // told as text lines
-  std::string words = dialect_words(dialect, counts, true);
-  // Of the converter's own layout, nothing is a cause.
-  for (const std::string_view plain : {"white-space-separated", "decimal point '.'"}) {
-    if (const std::size_t at = words.find(plain); at != std::string::npos) {
-      words.erase(at, plain.size());
-    }
-  }
-  std::string features;
-  for (std::size_t start = 0; start < words.size();) {
-    const std::size_t end = std::min(words.find(", ", start), words.size());
-    if (end > start) {
-      features += (features.empty() ? "" : ", ") + words.substr(start, end - start);
-    }
-    start = end + 2;
-  }
-  return features;
+  return dialect_words(dialect, counts, true, false);
 }
 
 std::string plain_reading_description() {

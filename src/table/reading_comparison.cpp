@@ -48,11 +48,14 @@ std::optional<int> record_named_by(const ReadRecord& read) {
   return named_record(indices);
 }
 
+bool holds_value(const ReadNumber& number, float value) {
+  return number.missing == Missing::none &&
+         std::bit_cast<std::uint32_t>(number.value) == std::bit_cast<std::uint32_t>(value);
+}
+
 bool holds_values(const ReadRecord& read, const ValueRecord& values) {
   for (std::size_t k = 0; k < values.size(); ++k) {
-    const ReadNumber& number = read[LEADING_FIELD_COUNT + k];
-    if (number.missing != Missing::none ||
-        std::bit_cast<std::uint32_t>(number.value) != std::bit_cast<std::uint32_t>(values[k])) {
+    if (!holds_value(read[LEADING_FIELD_COUNT + k], values[k])) {
       return false;
     }
   }

@@ -38,5 +38,8 @@ std::optional<int> shift_of(const RecordComparison& comparison, const TableReadi
 // name, if any.
 std::optional<int> record_named_by(const ReadRecord& read);
 
+// Whether the reading's number is this value, bit for bit.
+bool holds_value(const ReadNumber& number, float value);
+
 // Whether the reading's record holds these values, bit for bit.
 bool holds_values(const ReadRecord& read, const ValueRecord& values);

@@ -491,11 +491,6 @@ class TableChecker {
            shown_start(reading.text.substr(number.start, number.length)) + " there" + and_more;
   }
 
-  static bool holds_value(const ReadNumber& number, float value) {
-    return number.missing == Missing::none &&
-           std::bit_cast<std::uint32_t>(number.value) == std::bit_cast<std::uint32_t>(value);
-  }
-
   // The text of line `line` when it is the line being read or, for the grid
   // check's look back, the record line before it.
   const KeptLine* source_of(long line) const {
@@ -813,9 +808,7 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
                std::ostream& errors) {
   const std::string name = operand_name(options.table);
   std::ostringstream first_report;
-  CheckOptions first = options;
-  first.warned_records = nullptr;
-  const int first_status = check_pass(table, first, nullptr, {}, true, first_report, errors);
+  const int first_status = check_pass(table, options, nullptr, {}, true, first_report, errors);
   // The converter's own records, where they are compared or drawn.
   const std::vector<ValueRecord> converted =
       first_status == 1 || options.converted_values != nullptr ? converted_records(table)
