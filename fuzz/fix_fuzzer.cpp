@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "reference_scanner.hpp"
-#include "table/diagnostics.hpp"
+#include "text/diagnostics.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
 #include "convert/value_file.hpp"

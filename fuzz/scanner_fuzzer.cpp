@@ -16,7 +16,7 @@
 #include "convert/record_line_scanner.hpp"
 #include "reference_scanner.hpp"
 #include "convert/table_input.hpp"
-#include "table/grid_check.hpp"
+#include "convert/grid_check.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "program_runner.hpp"
 #include "table/table_check.hpp"
+#include "programs/check_command.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // How messages show a table's characters and count its columns: nothing
 // invisible printed raw, look-alikes named, columns as editors count them.
-#include "table/diagnostics.hpp"
+#include "text/diagnostics.hpp"
 
 #include <gtest/gtest.h>
 

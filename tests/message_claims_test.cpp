@@ -19,8 +19,9 @@
 
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
-#include "table/diagnostics.hpp"
-#include "table/grid_check.hpp"
+#include "table/line_kinds.hpp"
+#include "text/diagnostics.hpp"
+#include "convert/grid_check.hpp"
 #include "table/table_check.hpp"
 #include "test_support.hpp"
 

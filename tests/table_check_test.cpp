@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "convert/conversion.hpp"
+#include "programs/check_command.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "convert/conversion.hpp"
 #include "convert/record_line_scanner.hpp"
+#include "programs/check_command.hpp"
 #include "test_support.hpp"
 #include "convert/value_file.hpp"
 

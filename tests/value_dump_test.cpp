@@ -1,6 +1,7 @@
 // The dump: a value file back as a table that the converter turns into the
 // same bytes, for any value file without a NaN.
 #include "dump/value_dump.hpp"
+#include "programs/dump_command.hpp"
 
 #include <gtest/gtest.h>
 

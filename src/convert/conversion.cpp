@@ -6,13 +6,14 @@
 
 #include "convert/record_line_scanner.hpp"
 #include "convert/value_file.hpp"
-#include "programs/command_line.hpp"
-#include "table/diagnostics.hpp"
+#include "host/operands.hpp"
+#include "text/program.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 
 int report_failure(std::string& errors, const std::string& name, std::string_view reason) {
-  errors.append(PROGRAM_NAME).append(": ").append(name).append(": ").append(reason).append("\n");
+  errors.append(failure_message(CONVERT_PROGRAM, name, reason)).append("\n");
   return CONVERT_PROGRAM.failure_status;
 }
 
@@ -331,7 +332,7 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
                        counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
   }
   // "-" is "<stdin>"
-  const std::string location = std::string(PROGRAM_NAME) + ": " + operand_name(operand_path(table_operand));
+  const std::string location = std::string(CONVERT_PROGRAM.name) + ": " + operand_name(operand_path(table_operand));
   std::vector<std::string> warnings;
   for (const std::string& message : messages) {
     warnings.push_back(diagnostic_line(location, Severity::warning, message, "", colour));

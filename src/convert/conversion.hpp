@@ -11,8 +11,9 @@
 
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
-#include "table/grid_check.hpp"
-#include "programs/command_line.hpp"
+#include "convert/grid_check.hpp"
+#include "host/operands.hpp"
+#include "text/program.hpp"
 
 // Both files live at the root of drive C. Hosts without drive letters use the
 // directory the program is started in instead.
@@ -23,9 +24,6 @@ inline constexpr const char* OUTPUT_PATH = "C:\\garvo_data.dat";
 inline constexpr const char* INPUT_PATH = "garvo_data.txt";
 inline constexpr const char* OUTPUT_PATH = "garvo_data.dat";
 #endif
-
-inline constexpr const char* PROGRAM_NAME = "garvo-convert";
-inline constexpr Program CONVERT_PROGRAM{PROGRAM_NAME, "[TABLE [VALUES]]", CONVERTER_FAILURE};
 
 // What a completed run did to values the table holds: each is worth a
 // warning, since the value file does not hold what the table says.

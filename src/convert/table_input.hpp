@@ -10,29 +10,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "convert/grid.hpp"
 #include "host/host_file.hpp"
 
-inline constexpr int OUTER_COUNT = 32;
-inline constexpr int MIDDLE_COUNT = 32;
-inline constexpr int INNER_COUNT = 33;
-inline constexpr int RECORD_COUNT = OUTER_COUNT * MIDDLE_COUNT * INNER_COUNT;
 inline constexpr std::size_t LINE_BUFFER_SIZE = 1024;
 inline constexpr int DISCARD_COUNT = 2;
 
 inline constexpr std::size_t INPUT_BLOCK_SIZE = 64 * 1024;
-
-// The grid point of record r (from 0): the outer, middle and inner loop
-// counts of its read, each from 1; the inner count varies fastest.
-struct GridPoint {
-  int a;
-  int b;
-  int c;
-};
-
-inline GridPoint grid_point(int record) {
-  return {record / (MIDDLE_COUNT * INNER_COUNT) + 1, record / INNER_COUNT % MIDDLE_COUNT + 1,
-          record % INNER_COUNT + 1};
-}
 
 using LineBuffer = std::array<char, LINE_BUFFER_SIZE>;
 
@@ -134,20 +118,3 @@ bool read_record_lines(TableInput& input, Reader& reader) {
   }
   return true;
 }
-
-// Two readers of the same counted reads, each told every read and every
-// drop, the first before the second. Neither takes lines where they lie.
-template <class First, class Second>
-struct ReadersSideBySide {
-  First& first;
-  Second& second;
-
-  void line_read(std::string_view stored) {
-    first.line_read(stored);
-    second.line_read(stored);
-  }
-  void characters_dropped(std::string_view dropped) {
-    first.characters_dropped(dropped);
-    second.characters_dropped(dropped);
-  }
-};

@@ -3,7 +3,8 @@
 #include <ostream>
 
 #include "convert/value_file.hpp"
-#include "programs/command_line.hpp"
+#include "host/operands.hpp"
+#include "text/program.hpp"
 
 int write_output_file(const Program& program, const std::filesystem::path& path, std::string_view bytes,
                       std::ostream& errors) {

@@ -6,7 +6,8 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "programs/command_line.hpp"
+#include "host/operands.hpp"
+#include "text/program.hpp"
 
 // Writes `bytes` to the file at `path` ("-": standard output). Returns 0,
 // or reports the failure on `errors` as PROGRAM: PATH: REASON (a write

@@ -11,7 +11,7 @@
 
 #include "convert/table_input.hpp"
 #include "convert/value_file.hpp"
-#include "dump/value_dump.hpp"
+#include "convert/value_text.hpp"
 
 namespace {
 
@@ -187,11 +187,6 @@ Rgb value_colour(float value, const std::optional<FiniteRange>& range) {
   return MATPLOTLIB_VIRIDIS[static_cast<std::size_t>(colour_index(value, *range))];
 }
 
-std::string value_text(float value) {
-  char text[32];
-  return std::string(text, write_value_text(value, text, text + sizeof text));
-}
-
 void draw_panel(RgbImage& image, std::string_view values, int field) {
   const Point panel = panel_origin(field);
   draw_text(image, panel.x, panel.y, "value " + std::to_string(field + 1));
@@ -209,7 +204,7 @@ void draw_panel(RgbImage& image, std::string_view values, int field) {
   }
   const int bottom = panel.y + PANEL_HEIGHT - PANEL_TEXT_LINE + 2;
   draw_text(image, panel.x, bottom,
-            range ? "from " + value_text(range->least) + " to " + value_text(range->greatest)
+            range ? "from " + shortest_text(range->least) + " to " + shortest_text(range->greatest)
                   : std::string("no finite value"));
 }
 

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "programs/check_command.hpp"
+#include "host/operands.hpp"
 #include "programs/command_line.hpp"
 #include "convert/conversion.hpp"
 #include "convert/value_file.hpp"
-#include "table/diagnostics.hpp"
+#include "text/diagnostics.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
 #include "dump/output_file.hpp"
@@ -136,8 +138,7 @@ int check(CheckOptions options, const std::string* fixed, const std::optional<st
   values = std::string();  // the encoder's own copies take the room
   const std::string png = encode_png(image);
   if (png.empty()) {
-    errors << CHECK_PROGRAM_NAME << ": " << *picture << ": not enough memory for the picture\n";
-    return 2;
+    return report_failure(CHECK_PROGRAM, errors, *picture, "not enough memory for the picture");
   }
   const int written = write_output_file(CHECK_PROGRAM, operand_path(*picture), png, errors);
   return written != 0 ? written : status;
@@ -191,11 +192,10 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   const host::File report_file = report_to_errors ? host::standard_error() : host::standard_output();
   options.colour = uses_colour(*colour, standard_streams ? &report_file : nullptr);
   if (looks_like_value_file(options.table)) {
-    errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table)
-           << ": this looks like a value file, not a table: " << grouped(VALUE_FILE_SIZE)
-           << " bytes, with bytes no text holds; garvo-dump " << as_shell_word(operand_name(options.table))
-           << " shows it as a table\n";
-    return CHECK_PROGRAM.failure_status;
+    return report_failure(CHECK_PROGRAM, errors, operand_name(options.table),
+                          "this looks like a value file, not a table: " + grouped(VALUE_FILE_SIZE) +
+                              " bytes, with bytes no text holds; garvo-dump " +
+                              as_shell_word(operand_name(options.table)) + " shows it as a table");
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");

@@ -83,7 +83,7 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 // says nothing: there a person is told what was converted.
 int say_when_alone(int status, const std::filesystem::path& table, const std::filesystem::path& values) {
   if (status == 0 && host::has_console_of_its_own()) {
-    return write_output(std::string(PROGRAM_NAME) + ": converted " + operand_name(table) + " into " +
+    return write_output(std::string(CONVERT_PROGRAM.name) + ": converted " + operand_name(table) + " into " +
                         operand_name(values) + "\n");
   }
   return status;
@@ -102,7 +102,7 @@ int run_convert_command(int argc, const char* const* argv) {
     return write_output(usage_line(CONVERT_PROGRAM) + help);
   }
   if (command_line.version) {
-    return write_output(std::string(PROGRAM_NAME) + " " + GARVO_VERSION + "\n");
+    return write_output(version_line(CONVERT_PROGRAM));
   }
   const std::string* colour_when = command_line.value_of("--color");
   const std::optional<ColourChoice> colour_choice = read_colour_choice(colour_when);

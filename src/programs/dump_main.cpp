@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "dump/value_dump.hpp"
+#include "programs/dump_command.hpp"
 #include "programs/program_main.hpp"
 
 int main(int argc, char** argv) {

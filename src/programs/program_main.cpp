@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host_file.hpp"
+#include "host/operands.hpp"
 #include "programs/command_line.hpp"
 
 namespace {

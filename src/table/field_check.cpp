@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <span>
 
-#include "table/diagnostics.hpp"
-#include "table/grid_check.hpp"
+#include "table/line_kinds.hpp"
+#include "text/diagnostics.hpp"
+#include "convert/grid_check.hpp"
 
 namespace {
 

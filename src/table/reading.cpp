@@ -11,8 +11,9 @@
 #include <map>
 
 #include "convert/table_input.hpp"
-#include "dump/value_dump.hpp"
-#include "table/diagnostics.hpp"
+#include "convert/value_text.hpp"
+#include "table/line_kinds.hpp"
+#include "text/diagnostics.hpp"
 #include "table/reading_parts.hpp"
 
 namespace {
@@ -746,8 +747,7 @@ std::string value_text(const ReadNumber& number) {
   if (number.missing != Missing::none) {
     return std::string(missing_name(number.missing));
   }
-  char text[32];
-  return std::string(text, write_value_text(number.value, text, text + sizeof text));
+  return shortest_text(number.value);
 }
 
 std::string mark_name(std::string_view mark) {

@@ -8,7 +8,7 @@
 #include <numeric>
 
 #include "convert/table_input.hpp"
-#include "table/grid_check.hpp"
+#include "convert/grid_check.hpp"
 
 namespace {
 

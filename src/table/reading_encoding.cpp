@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "table/diagnostics.hpp"
+#include "text/diagnostics.hpp"
 #include "table/reading_parts.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "table/diagnostics.hpp"
+#include "text/diagnostics.hpp"
 #include "table/reading_parts.hpp"
 
 namespace {

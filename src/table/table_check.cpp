@@ -14,15 +14,17 @@
 #include <vector>
 
 #include "table/check_kinds.hpp"
-#include "programs/command_line.hpp"
+#include "host/operands.hpp"
+#include "text/program.hpp"
 #include "convert/conversion.hpp"
-#include "table/diagnostics.hpp"
+#include "table/grid_message.hpp"
+#include "text/diagnostics.hpp"
 #include "table/field_check.hpp"
-#include "table/grid_check.hpp"
+#include "convert/grid_check.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "convert/value_file.hpp"
-#include "dump/value_dump.hpp"
+#include "convert/value_text.hpp"
 #include "table/reading.hpp"
 #include "table/reading_comparison.hpp"
 
@@ -484,8 +486,7 @@ class TableChecker {
       ++value;
     }
     const ReadNumber& number = given[LEADING_FIELD_COUNT + value];
-    char text[32];
-    const std::string value_written(text, write_value_text(written[value], text, text + sizeof text));
+    const std::string value_written = shortest_text(written[value]);
     return record_name(record) + " gets " + value_written + " as value " + std::to_string(value + 1) +
            ", but line " + std::to_string(number.line) + " has " +
            shown_start(reading.text.substr(number.start, number.length)) + " there" + and_more;
@@ -742,8 +743,7 @@ class TableChecker {
 };
 
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
-  errors << CHECK_PROGRAM_NAME << ": " << operand_name(path) << ": " << reason << '\n';
-  return 2;
+  return report_failure(CHECK_PROGRAM, errors, operand_name(path), reason);
 }
 
 // One pass of the checker over the table, comparing where a comparison is
@@ -799,13 +799,15 @@ void tell_reading_problems(const TableReading& reading, const std::string& name,
   }
 }
 
+}  // namespace
+
 // The check: a first look tells whether the converter reads anything
 // otherwise than written. Where it reads every line as written, the
 // person's reading is the converter's own, and that look is the report;
 // else the table is read as a person reads it, and the check warns only
 // where the values the converter writes differ from that reading.
-int check_text(std::string_view table, const CheckOptions& options, std::ostream& report,
-               std::ostream& errors) {
+int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
+                     std::ostream& errors) {
   const std::string name = operand_name(options.table);
   std::ostringstream first_report;
   const int first_status = check_pass(table, options, nullptr, {}, true, first_report, errors);
@@ -840,8 +842,6 @@ int check_text(std::string_view table, const CheckOptions& options, std::ostream
   return check_pass(table, options, &comparison, cause, false, report, errors);
 }
 
-}  // namespace
-
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
   TableInput input;
   if (const auto error = open_operand(options.table, input.file)) {
@@ -861,7 +861,7 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
   }
   if (head.size() <= READING_LIMIT) {
     close_table(input);
-    return check_text(head, options, report, errors);
+    return check_table_text(options, head, report, errors);
   }
   // Larger: checked as a stream, the bytes read ahead first.
   const std::string name = operand_name(options.table);
@@ -872,9 +872,4 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
                             "", options.colour);
   input.unread_bytes = head;
   return check_pass(input, options, nullptr, {}, false, report, errors);
-}
-
-int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
-                     std::ostream& errors) {
-  return check_text(table, options, report, errors);
 }

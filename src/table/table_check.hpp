@@ -10,11 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "programs/command_line.hpp"
 #include "table/check_kinds.hpp"
 
-inline constexpr const char* CHECK_PROGRAM_NAME = "garvo-check";
-inline constexpr Program CHECK_PROGRAM{CHECK_PROGRAM_NAME, "[TABLE]", COMPARER_TROUBLE};
 inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
 
 // The records one warning is about, from `first`, each a grid point of the
@@ -49,9 +46,3 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
 // The same for a table already in memory, named options.table in the report.
 int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
                      std::ostream& errors);
-
-// The program: parses the command line and checks. Returns the exit status.
-// `standard_streams` says that `out` and `errors` write to the process's
-// standard output and error, whose terminals can show colour.
-int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
-              bool standard_streams = false);

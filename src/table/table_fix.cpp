@@ -11,9 +11,10 @@
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "convert/value_file.hpp"
-#include "dump/value_dump.hpp"
-#include "programs/command_line.hpp"
-#include "table/diagnostics.hpp"
+#include "convert/value_text.hpp"
+#include "host/operands.hpp"
+#include "text/program.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 
@@ -78,11 +79,6 @@ struct Diagnostics {
   }
 };
 constexpr std::size_t NOT_PROVED_ERROR = std::size(Diagnostics::KINDS) - 1;
-
-std::string shortest_text(float value) {
-  char text[32];
-  return std::string(text, write_value_text(value, text, text + sizeof text));
-}
 
 // A Fortran number with its D exponent written as E, every digit kept.
 std::string with_e_exponent(std::string_view text) {
@@ -294,9 +290,7 @@ int replace_table(const CheckOptions& options, std::string_view bytes, std::stri
       write_bytes(backup, bytes);
     }
     if (backup.error || !commit_value_file(backup)) {
-      errors << CHECK_PROGRAM_NAME << ": " << operand_name(backup_path) << ": " << backup.error.message()
-             << "\n";
-      return 2;
+      return report_failure(CHECK_PROGRAM, errors, operand_name(backup_path), backup.error.message());
     }
   }
   ValueFile stream;
@@ -304,9 +298,7 @@ int replace_table(const CheckOptions& options, std::string_view bytes, std::stri
     write_bytes(stream, fixed_text);
   }
   if (stream.error || !commit_value_file(stream)) {
-    errors << CHECK_PROGRAM_NAME << ": " << operand_name(options.table) << ": " << stream.error.message()
-           << "\n";
-    return 2;
+    return report_failure(CHECK_PROGRAM, errors, operand_name(options.table), stream.error.message());
   }
   return 0;
 }
@@ -318,8 +310,7 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
   std::string bytes;
   if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
-    errors << CHECK_PROGRAM_NAME << ": " << name << ": " << error.message() << "\n";
-    return 2;
+    return report_failure(CHECK_PROGRAM, errors, name, error.message());
   }
   const FixedTable fixed =
       fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
@@ -330,7 +321,7 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   }
   if (fixed.error_count > 0) {
     report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors") << ": the table is not fixed, and left as it was\n";
-    return finish_output(CHECK_PROGRAM, report, errors, 2);
+    return finish_output(CHECK_PROGRAM, report, errors, COMPARER_TROUBLE);
   }
   if (to_standard_output) {
     out << fixed.text;

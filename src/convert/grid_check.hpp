@@ -14,48 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/record_line_scanner.hpp"
-#include "convert/table_input.hpp"
-#include "table/diagnostics.hpp"
-
-// The record that a line's three index fields name, as grid indices from 1;
-// nothing when they name none.
-std::optional<int> named_record(const RecordLineReport& fields);
-// The same for three index values, however they were read.
-std::optional<int> named_record(const std::array<float, LEADING_FIELD_COUNT>& indices);
-
-// An index as a line of the usual form writes it: its digits, with no
-// leading zero, and the space after them.
-constexpr IndexFieldPattern index_pattern(int index) {
-  char digits[8] = {};
-  int count = 0;
-  for (int rest = index; rest > 0; rest /= 10) {
-    digits[count++] = static_cast<char>('0' + rest % 10);
-  }
-  IndexFieldPattern written{0, 0, count};
-  for (int byte = 0; byte <= count; ++byte) {
-    const char c = byte < count ? digits[count - 1 - byte] : ' ';
-    written.text |= std::uint64_t{static_cast<unsigned char>(c)} << (8 * byte);
-    written.mask |= std::uint64_t{0xFF} << (8 * byte);
-  }
-  return written;
-}
-
-// The pattern of each grid index, from 1.
-inline constexpr auto INDEX_PATTERNS = [] {
-  std::array<IndexFieldPattern, std::max({OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT}) + 1> patterns{};
-  for (int index = 1; index < static_cast<int>(patterns.size()); ++index) {
-    patterns[static_cast<std::size_t>(index)] = index_pattern(index);
-  }
-  return patterns;
-}();
-
-// Record r (from 0) as grid indices: "(1,1,2)".
-std::string grid_indices(int record);
-
-// Record r (from 0) as a person counts it, with its grid indices from 1:
-// "record 2 (1,1,2)".
-std::string record_name(int record);
+#include "convert/grid.hpp"
+#include "text/diagnostics.hpp"
 
 // How a line leaves the grid's count.
 enum class GridDeparture {
@@ -78,9 +38,6 @@ struct GridFinding {
   bool blank = false;                            // the line holds nothing but white space
   int missing = 0;                               // record lines missing before it
 };
-
-// The finding as garvo-check tells it, at the line's index fields.
-std::string grid_message(const GridFinding& finding);
 
 class GridCheck {
  public:

@@ -1,6 +1,6 @@
-// What the checker and the fixer share in telling a person about a table:
-// counts in words, characters as they can be read, and columns as an
-// editor counts them.
+// What every program shares in telling a person about a file: counts in
+// words, characters as they can be read, columns as an editor counts them,
+// and the one diagnostic line format.
 #pragma once
 
 #include <cstdint>
@@ -82,15 +82,3 @@ std::size_t utf8_character(std::string_view text, char32_t& code_point);
 // The name of a character that looks like one the format reads (a space, a
 // minus sign, a digit, a point or a quote), or nothing.
 std::string_view look_alike_name(char32_t code_point);
-
-// Lines that hold no record, as people write them above a table's data. A
-// comment starts with #, ! or %, as numpy, Fortran and MATLAB programs write
-// one. A header is text of which no piece, parted by white space, commas,
-// semicolons and quotes, starts a number: spreadsheet exports quote and part
-// their numbers as well as their column names, so the separators alone tell
-// no header from data.
-bool is_comment_line(std::string_view line);
-bool is_header_line(std::string_view line);
-// How many of those pieces start a number.
-std::size_t pieces_starting_a_number(std::string_view line);
-

@@ -1,0 +1,43 @@
+#include "convert/grid.hpp"
+
+#include <cmath>
+
+std::optional<int> named_record(const std::array<float, LEADING_FIELD_COUNT>& indices) {
+  constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
+  int record = 0;
+  for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+    const float index = indices[static_cast<std::size_t>(field)];
+    if (index != std::floor(index) || index < 1 || index > LIMITS[field]) {
+      return std::nullopt;
+    }
+    record = record * LIMITS[field] + static_cast<int>(index) - 1;
+  }
+  return record;
+}
+
+std::optional<int> named_record(const RecordLineReport& fields) {
+  std::array<float, LEADING_FIELD_COUNT> indices{};
+  for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+    if (!fields[field].found) {
+      return std::nullopt;
+    }
+    indices[static_cast<std::size_t>(field)] = fields[field].value;
+  }
+  return named_record(indices);
+}
+
+std::string grid_indices(int record) {
+  const GridPoint point = grid_point(record);
+  std::string text(1, '(');  // built by appends: g++ 12 warns falsely of "(" + text
+  text += std::to_string(point.a);
+  text += ',';
+  text += std::to_string(point.b);
+  text += ',';
+  text += std::to_string(point.c);
+  text += ')';
+  return text;
+}
+
+std::string record_name(int record) {
+  return "record " + std::to_string(record + 1) + " " + grid_indices(record);
+}
