@@ -11,8 +11,8 @@
 
 #include "convert/conversion.hpp"
 #include "dialect_generator.hpp"
-#include "warned_records.hpp"
 #include "table/table_fix.hpp"
+#include "warned_records.hpp"
 
 namespace {
 
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fixed.errors.empty()) {
     fail("a table without a missing value is not fixed", table, fixed);
   }
-  if (const std::string wrong = garvo_test::warned_where_values_differ(table.bytes, table.values); !wrong.empty()) {
+  if (const std::string wrong = garvo_test::warned_where_values_differ(table.bytes, table.values);
+      !wrong.empty()) {
     fail("the check warns otherwise than the values differ: " + wrong, table, fixed);
   }
   const std::vector<ValueRecord> converted = converted_records(fixed.text);

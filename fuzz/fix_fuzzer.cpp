@@ -22,11 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/value_file.hpp"
 #include "reference_scanner.hpp"
-#include "text/diagnostics.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
-#include "convert/value_file.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "convert/record_line_scanner.hpp"
-#include "reference_scanner.hpp"
-#include "convert/table_input.hpp"
 #include "convert/grid_check.hpp"
+#include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
+#include "reference_scanner.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "program_runner.hpp"
-#include "table/table_check.hpp"
 #include "programs/check_command.hpp"
+#include "table/table_check.hpp"
 #include "test_support.hpp"
 
 namespace {

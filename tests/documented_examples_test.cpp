@@ -1,7 +1,6 @@
 // The examples in the README and the manual pages are what the programs
 // print: each is run as shown, and its output compared with the text.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -12,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "program_runner.hpp"
 #include "convert/table_input.hpp"
+#include "program_runner.hpp"
 #include "test_support.hpp"
 
 namespace {

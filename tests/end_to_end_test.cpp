@@ -201,7 +201,8 @@ TEST(EndToEnd, RefusesAWrongCommandLine) {
       {{"a.txt", "b.dat", "c"}, "garvo-convert: extra operand 'c'"},
       {{"-"}, "garvo-convert: standard input as TABLE needs VALUES named"},
       {{"garvo_data.dat"},
-       "garvo-convert: the default VALUES, TABLE's name with .dat, would replace TABLE itself: garvo_data.dat; "
+       "garvo-convert: the default VALUES, TABLE's name with .dat, would replace TABLE itself: "
+       "garvo_data.dat; "
        "name VALUES"},
       {{"garvo_data.txt", "./garvo_data.txt"},
        "garvo-convert: VALUES would replace TABLE itself: ./garvo_data.txt"},
@@ -225,8 +226,8 @@ TEST(EndToEnd, AnswersHelpAndVersion) {
   ProgramDirectory directory;
   const auto help = run_converter(directory, {.arguments = {"--help", "other.txt"}});
   EXPECT_EQ(0, help.status);
-  EXPECT_TRUE(help.standard_output.starts_with(
-      "Usage: garvo-convert [OPTION]... [TABLE [VALUES]]" + garvo_test::LINE_END))
+  EXPECT_TRUE(help.standard_output.starts_with("Usage: garvo-convert [OPTION]... [TABLE [VALUES]]" +
+                                               garvo_test::LINE_END))
       << help.standard_output;
   const auto version = run_converter(directory, {.arguments = {"--version"}});
   EXPECT_EQ(0, version.status);

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/grid_check.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "table/line_kinds.hpp"
-#include "text/diagnostics.hpp"
-#include "convert/grid_check.hpp"
 #include "table/table_check.hpp"
 #include "test_support.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 
@@ -394,7 +394,7 @@ struct Diagnostic {
 
 struct Report {
   std::vector<Diagnostic> diagnostics;  // those with a place in the table
-  std::string reading;  // how the table was read, the report's first line
+  std::string reading;                  // how the table was read, the report's first line
   std::string summary;
   std::vector<std::string> unparsed;
 };
@@ -736,14 +736,16 @@ class ClaimChecker {
     const std::string written(account_.line_text(line));
     RecordLineReport fields;
     const ValueRecord given = scan_record_line(written, fields);
-    if (!std::equal(given.begin(), given.end(),
-                    scan_record_line(account_.reads()[record].stored).begin(),
-                    [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); })) {
+    if (!std::equal(given.begin(), given.end(), scan_record_line(account_.reads()[record].stored).begin(),
+                    [](float a, float b) {
+                      return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+                    })) {
       fail("record " + std::to_string(record + 1) + " does not hold the values line " + std::to_string(line) +
            " gives");
     }
     const std::optional<int> named = named_record(fields);
-    if (in_order.empty() && (!named || *named + 1 != number_in(shift[4]) || shift[5] != grid_indices(*named))) {
+    if (in_order.empty() &&
+        (!named || *named + 1 != number_in(shift[4]) || shift[5] != grid_indices(*named))) {
       fail("line " + std::to_string(line) + " does not give record " + shift[4]);
     }
   }
@@ -765,7 +767,8 @@ class ClaimChecker {
     if (account_.position_of(account_.reads()[record].start).line != diagnostic_.at.line) {
       fail("record " + std::to_string(record + 1) + " is not read at the place");
     }
-    const float value = scan_record_line(account_.reads()[record].stored)[static_cast<std::size_t>(number_in(other[4]) - 1)];
+    const float value =
+        scan_record_line(account_.reads()[record].stored)[static_cast<std::size_t>(number_in(other[4]) - 1)];
     if (std::stof(other[3]) != value) {
       fail("value " + other[4] + " of record " + other[1] + " is not " + other[3]);
     }

@@ -176,7 +176,7 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> standard_error{};   // in place of the captured errors
   bool output_to_closed_pipe = false;                      // standard output a pipe nobody reads
   bool ignore_broken_pipe = false;                         // SIGPIPE ignored, as some shells leave it
-  std::vector<int> ignored_signals{};  // ignored when the program starts, as nohup leaves SIGHUP
+  std::vector<int> ignored_signals{};      // ignored when the program starts, as nohup leaves SIGHUP
   std::vector<std::string> environment{};  // "NAME=VALUE" set and "NAME" removed in the program's
 };
 

@@ -113,32 +113,50 @@ const ComparisonCase COMPARISON_CASES[] = {
     // Values exact: notes at most.
     {"as_written", full, 0, {"t: read as: white-space-separated, decimal point '.'\n", "; 0 warnings\n"}},
     {"blank_line_between_blocks",
-     [] { return grid_table([](int record, const std::string& line) { return after_blank_lines(record, line, 1); }); },
+     [] {
+       return grid_table(
+           [](int record, const std::string& line) { return after_blank_lines(record, line, 1); });
+     },
      0,
      {"; 0 warnings\n"}},
     {"two_blank_lines_between_blocks",
-     [] { return grid_table([](int record, const std::string& line) { return after_blank_lines(record, line, 2); }); },
+     [] {
+       return grid_table(
+           [](int record, const std::string& line) { return after_blank_lines(record, line, 2); });
+     },
      0,
      {"; 0 warnings\n"}},
     {"footer_line",
      [] { return full() + "end of run 7\n"; },
      0,
-     {"a footer line\n", "note: the converter reads the table otherwise in 1 place [long-table]", "; 0 warnings\n"}},
+     {"a footer line\n", "note: the converter reads the table otherwise in 1 place [long-table]",
+      "; 0 warnings\n"}},
     {"fourteenth_column",
      [] { return grid_table([](int, std::string line) { return line.insert(line.size() - 1, " 0"); }); },
      0,
-     {"1 column after the 13th", "in 33,792 places [extra-fields], but writes the values the table gives there",
-      "; 0 warnings\n"}},
-    {"no_final_line_feed", [] { const std::string table = full(); return table.substr(0, table.size() - 1); }, 0, {"; 0 warnings\n"}},
+     {"1 column after the 13th",
+      "in 33,792 places [extra-fields], but writes the values the table gives there", "; 0 warnings\n"}},
+    {"no_final_line_feed",
+     [] {
+       const std::string table = full();
+       return table.substr(0, table.size() - 1);
+     },
+     0,
+     {"; 0 warnings\n"}},
     {"empty_last_line", [] { return full() + "\n"; }, 0, {"; 0 warnings\n"}},
     // Values shifted: the cause at the line where the difference starts.
     {"duplicated_line",
-     [] { return grid_table([](int record, const std::string& line) { return record == 10001 ? line + line : line; }); },
+     [] {
+       return grid_table(
+           [](int record, const std::string& line) { return record == 10001 ? line + line : line; });
+     },
      1,
      {"t:10003:3: warning: this line is record 10003 (10,16,4), but its index fields name record 10002 "
       "(10,16,3): record (10,16,3) appears twice [grid-index]"}},
     {"missing_line",
-     [] { return grid_table([](int record, const std::string& line) { return record == 19998 ? "" : line; }); },
+     [] {
+       return grid_table([](int record, const std::string& line) { return record == 19998 ? "" : line; });
+     },
      1,
      // The last record, repeated, is the table's own again.
      {"t:19999:3: warning:", "a record line is missing before line 19999 [grid-index]",
@@ -180,7 +198,10 @@ const ComparisonCase COMPARISON_CASES[] = {
     // A thousands mark that looks like a space is read as one, not as a
     // space that parts fields.
     {"narrow_no_break_space_thousands_marks",
-     [] { return grid_table([](int, const std::string& line) { return with_thousands_marks(line, "\xE2\x80\xAF"); }); },
+     [] {
+       return grid_table(
+           [](int, const std::string& line) { return with_thousands_marks(line, "\xE2\x80\xAF"); });
+     },
      1,
      {"read as: white-space-separated, decimal point '.', thousands mark NARROW NO-BREAK SPACE\n",
       "; the table is read as thousands mark NARROW NO-BREAK SPACE, not as the converter reads it"},

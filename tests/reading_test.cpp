@@ -10,9 +10,9 @@
 
 #include "convert/conversion.hpp"
 #include "dialect_generator.hpp"
+#include "table/table_fix.hpp"
 #include "test_support.hpp"
 #include "warned_records.hpp"
-#include "table/table_fix.hpp"
 
 namespace {
 

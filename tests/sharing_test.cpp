@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "convert/conversion.hpp"
+#include "convert/value_file.hpp"
 #include "program_runner.hpp"
 #include "test_support.hpp"
-#include "convert/value_file.hpp"
 
 namespace {
 

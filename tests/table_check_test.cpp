@@ -115,7 +115,8 @@ const CheckCase CHECK_CASES[] = {
       "[short-line]"}},
     {"line_cut_into_records",
      LINE + "  " + padded("1 1 1 4 5 6 7 8 9 10 11 12 13", 1023) + "ab" + "1 1 1 4 5 6 7 8 9 10 11 12 13\n",
-     {"2:1026: warning: line longer than 1,023 characters: record 2 (1,1,2) holds its first 1,023, the rest is "
+     {"2:1026: warning: line longer than 1,023 characters: record 2 (1,1,2) holds its first 1,023, the rest "
+      "is "
       "read as "
       "further records [long-line]",
       "2:1026: warning: the characters \"ab\" between the records of a cut line are lost [long-line]"}},
@@ -186,14 +187,19 @@ const CheckCase CHECK_CASES[] = {
      LINE + "  1 1 2 \"4\" 5,5 6 7 8 9 10 11 12 13\n",
      {"2:9: warning: field 4 \"\\\"4\\\"\" gives no number: value 1 of record 2 (1,1,2) is 2, the value of "
       "field 3 (column 7); the converter reads no quotes (garvo-check --fix unquotes fields) [no-number]",
-      "2:14: warning: text after the number is ignored: \",5\"; the table is read as quoted, decimal comma ',', "
-      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [text-after-number]"}},
+      "2:14: warning: text after the number is ignored: \",5\"; the table is read as quoted, decimal comma "
+      "',', "
+      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) "
+      "[text-after-number]"}},
     {"comma_separated_line",
      LINE + "1,1,2,4,5,6,7,8,9,10,11,12,13\n",
-     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the table is read as white "
-      "space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [text-after-number]",
+     {"2:4: warning: text after the number is ignored: \",2,4,5,6,7,8,9,10,11\"...; the table is read as "
+      "white "
+      "space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the "
+      "converter reads it) [text-after-number]",
       "2:30: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
-      "(column 3); the table is read as white space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+      "(column 3); the table is read as white space and commas between fields, not as the converter reads it "
+      "(garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
     // One line parted by semicolons in a table parted by white space: the
     // table is not read so.
     {"semicolons_and_decimal_commas",
@@ -206,18 +212,21 @@ const CheckCase CHECK_CASES[] = {
      LINE + "\"1\",\"1\",\"2\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:56: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
       "before any field gives a number; the table is read as white space and commas between fields, quoted, "
-      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) "
+      "[missing-fields]"}},
     // A spreadsheet's data line is no header, though the letters of its
     // exponents and the separators leave the converter no number in it.
     {"quoted_comma_separated_line_with_exponents",
      LINE + "\"1\",\"1\",\"2\",\"4E+00\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\",\"12\",\"13\"\n",
      {"2:60: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
       "before any field gives a number; the table is read as white space and commas between fields, quoted, "
-      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) [missing-fields]"}},
+      "not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) "
+      "[missing-fields]"}},
     {"comma_separated_line_cut_before_its_first_comma",
      LINE + ",1,1,2,4E+00,5,6,7,8,9,10,11,12,13\n",
      {"2:35: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any field gives a number; the table is read as white space and commas between fields, not as the converter reads it (garvo-check --fix rewrites it as the converter reads it) "
+      "before any field gives a number; the table is read as white space and commas between fields, not as "
+      "the converter reads it (garvo-check --fix rewrites it as the converter reads it) "
       "[missing-fields]"}},
     // Too few fields however they are parted: no cause is told.
     {"decimal_commas_and_too_few_fields",
@@ -280,8 +289,9 @@ TEST_P(CheckTable, GivesExactlyTheseWarnings) {
   const CheckResult result = check(full_length(test_case.table));
   EXPECT_EQ(test_case.warnings, result.warnings);
   // Notes alone leave the status 0.
-  const bool warned = std::any_of(test_case.warnings.begin(), test_case.warnings.end(),
-                                  [](const std::string& line) { return line.find(": warning: ") != std::string::npos; });
+  const bool warned =
+      std::any_of(test_case.warnings.begin(), test_case.warnings.end(),
+                  [](const std::string& line) { return line.find(": warning: ") != std::string::npos; });
   EXPECT_EQ(warned ? 1 : 0, result.status) << result.summary;
   EXPECT_EQ("", result.errors);
 }
@@ -320,12 +330,15 @@ TEST(CheckTable, ShowsTheLineUnderEachWarning) {
     // After the lines that say how the table was read.
     const std::string report_text = report.str();
     EXPECT_TRUE(report_text.starts_with(name + ": read as: "));
-    EXPECT_TRUE(report_text.substr(std::min(report_text.find(name + ":2:9:"), report_text.size())).starts_with(
-        first_warning + (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") + name +
-        ":2:15: warning: only spaces separate fields: \"\\t7\" after the number is part of its field, and "
-        "ignored "
-        "[white-space-separator]\n" +
-        (show_source ? shown_line + "   |                                 ^~~\n" : "")))
+    EXPECT_TRUE(
+        report_text.substr(std::min(report_text.find(name + ":2:9:"), report_text.size()))
+            .starts_with(first_warning +
+                         (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") + name +
+                         ":2:15: warning: only spaces separate fields: \"\\t7\" after the number is part of "
+                         "its field, and "
+                         "ignored "
+                         "[white-space-separator]\n" +
+                         (show_source ? shown_line + "   |                                 ^~~\n" : "")))
         << report.str();
   }
 }
@@ -373,8 +386,9 @@ TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
   const CheckResult result = check(numbered_lines(0, RECORD_COUNT + 7));
   EXPECT_EQ(1, result.status);
   EXPECT_EQ(
-      std::vector<std::string>{"33793:3: warning: lines from here on are not read: the run stops after 33,792 "
-                               "line reads (7 lines not read) [long-table]"},
+      std::vector<std::string>{
+          "33793:3: warning: lines from here on are not read: the run stops after 33,792 "
+          "line reads (7 lines not read) [long-table]"},
       result.warnings);
   EXPECT_EQ(
       "33,792 record lines read, 0 records repeated at the end, 7 lines not read; 1 warning: 1 long-table",
@@ -478,7 +492,8 @@ const GridCase GRID_CASES[] = {
       "31:6: warning: this line is record 31 (1,1,31), but it is blank, and the next line's index fields "
       "name "
       "(1,1,31): a blank line here shifts every record after it by one [grid-index]"},
-     {"51:3: warning: record 51 (1,2,18) holds the values of line 51, the table's record 50 in order: a shift "
+     {"51:3: warning: record 51 (1,2,18) holds the values of line 51, the table's record 50 in order: a "
+      "shift "
       "of one record [shifted-records]"}},
     {"extra_line_naming_another_point",
      grid_lines(0, 30) + grid_lines(500, 1) + grid_lines(30, 20),
@@ -493,7 +508,8 @@ const GridCase GRID_CASES[] = {
     // fields still read 1 1 1, and its values are the table's.
     {"first_line_as_long_as_one_read",
      padded("1 1 1 1 2 3 4 5 6 7 8 9 10", LINE_BUFFER_SIZE - 1) + "\n" + grid_lines(1, 10),
-     {"note: the converter reads the table otherwise in 2 places [long-line], but writes the values the table "
+     {"note: the converter reads the table otherwise in 2 places [long-line], but writes the values the "
+      "table "
       "gives there"}},
     {"first_line_not_1_1_1",
      grid_lines(1, 10),
@@ -570,10 +586,7 @@ struct ArgumentsCase {
 
 TEST(CheckCommandLine, HelpVersionAndMistakes) {
   const ArgumentsCase cases[] = {
-      {{"--help"},
-       0,
-       "Usage: garvo-check [OPTION]... [TABLE]\n",
-       ""},
+      {{"--help"}, 0, "Usage: garvo-check [OPTION]... [TABLE]\n", ""},
       {{"--version"}, 0, "garvo-check ", ""},
       {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
       {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},

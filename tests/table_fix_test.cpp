@@ -15,9 +15,9 @@
 
 #include "convert/conversion.hpp"
 #include "convert/record_line_scanner.hpp"
+#include "convert/value_file.hpp"
 #include "programs/check_command.hpp"
 #include "test_support.hpp"
-#include "convert/value_file.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -118,12 +118,15 @@ const FixCase FIX_CASES[] = {
      "  1 1 1 " + NUMBERS + "\n", ""},
     // A spreadsheet leaves a column's name empty where nobody typed one.
     {"header_with_an_empty_cell", "i,j,k,,T\n1 1 1 " + NUMBERS + "\n", "  1 1 1 " + NUMBERS + "\n", ""},
-    {"header_or_comment_between_records_is_an_error", "1 1 1 " + NUMBERS + "\nvalues\n# part 2\n1 1 2 " + NUMBERS + "\n", "",
+    {"header_or_comment_between_records_is_an_error",
+     "1 1 1 " + NUMBERS + "\nvalues\n# part 2\n1 1 2 " + NUMBERS + "\n", "",
      "t:2:1: error: a header line (no field is a number) below the first record: --fix drops such lines only "
      "above the first record and after the last [text-line]\n"
-     "t:3:1: error: a comment line below the first record: --fix drops such lines only above the first record "
+     "t:3:1: error: a comment line below the first record: --fix drops such lines only above the first "
+     "record "
      "and after the last [text-line]\n"},
-    {"footer_after_the_last_record", "1 1 1 " + NUMBERS + "\nTotal: 1 record\n# end\n", "  1 1 1 " + NUMBERS + "\n", ""},
+    {"footer_after_the_last_record", "1 1 1 " + NUMBERS + "\nTotal: 1 record\n# end\n",
+     "  1 1 1 " + NUMBERS + "\n", ""},
     {"quoted_fields", "\"1\",\"1\",\"1\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\"\r\n",
      "  1 1 1 " + NUMBERS + "\n", ""},
     {"semicolons_and_decimal_commas", "1;1;1;1,5;2,25;3;4;5;6;7;8;9;10\r\n",
@@ -140,11 +143,13 @@ const FixCase FIX_CASES[] = {
     {"column_after_the_13th", "1 1 1 " + NUMBERS + " ok\n1 1 2 " + NUMBERS + " flag\n",
      "  1 1 1 " + NUMBERS + "\n  1 1 2 " + NUMBERS + "\n", ""},
     {"one_line_of_14_fields_reads_two_ways", "1 1 1 " + NUMBERS + " 11\n", "",
-     "t:1:9: error: the table reads two ways: as white-space-separated, row labels in column 1, decimal point "
-     "'.' (field 4 \"2\" is 2), or as white-space-separated, 1 column after the 13th, decimal point '.' (it is "
+     "t:1:9: error: the table reads two ways: as white-space-separated, row labels in column 1, decimal "
+     "point "
+     "'.' (field 4 \"2\" is 2), or as white-space-separated, 1 column after the 13th, decimal point '.' (it "
+     "is "
      "1) [ambiguous]\n"},
-    {"a_line_of_too_many_fields", "1 1 1 " + NUMBERS + "\n1 1 2 " + NUMBERS + " 11\n1 1 3 " + NUMBERS + "\n", "",
-     "t:2:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
+    {"a_line_of_too_many_fields", "1 1 1 " + NUMBERS + "\n1 1 2 " + NUMBERS + " 11\n1 1 3 " + NUMBERS + "\n",
+     "", "t:2:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
     {"error_on_its_own_line_of_a_cr_lf_table", "1 1 1 " + NUMBERS + "\r\n1 1 2 x 2 3 4 5 6 7 8 9 10\r\n", "",
      "t:2:7: error: field 4 \"x\" is not a number [not-a-number]\n"},
     {"no_number", "1 1 1 1 x nan 1.5abc 5 6 7 8 9 10\n", "",

@@ -8,8 +8,8 @@
 #include <array>
 #include <csignal>
 #include <filesystem>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion.hpp"
@@ -45,7 +45,8 @@ const std::string BROKEN_PIPE = "write error: Broken pipe\n";
 const std::string TABLE_SUMMARY =
     "33,792 record lines read, 0 records repeated at the end, 0 lines not read; 0 warnings\n";
 
-const std::string TABS_READ_AS = "read as: white space and commas between fields, decimal point '.', D exponents";
+const std::string TABS_READ_AS =
+    "read as: white space and commas between fields, decimal point '.', D exponents";
 const std::string TABS_FIXED =
     "fixed: 2 record lines written, 0 numbers rewritten as the shortest text of their value; "
     "1 D exponent written as E, every digit kept";

@@ -1,7 +1,6 @@
 // The dump: a value file back as a table that the converter turns into the
 // same bytes, for any value file without a NaN.
 #include "dump/value_dump.hpp"
-#include "programs/dump_command.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,9 @@
 #include <vector>
 
 #include "convert/conversion.hpp"
-#include "test_support.hpp"
 #include "convert/value_file.hpp"
+#include "programs/dump_command.hpp"
+#include "test_support.hpp"
 
 namespace {
 

@@ -30,10 +30,13 @@ std::string warned_where_values_differ(std::string_view table, const std::vector
     const bool differs =
         record >= values.size() || record >= converted.size() ||
         !std::equal(values[record].begin(), values[record].end(), converted[record].begin(),
-                    [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); });
+                    [](float a, float b) {
+                      return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+                    });
     if (differs != told[record]) {
-      return "record " + std::to_string(record + 1) + (differs ? " differs, unwarned" : " is warned, but right") +
-             "\n" + report.str().substr(0, 4000) + errors.str();
+      return "record " + std::to_string(record + 1) +
+             (differs ? " differs, unwarned" : " is warned, but right") + "\n" +
+             report.str().substr(0, 4000) + errors.str();
     }
   }
   return "";

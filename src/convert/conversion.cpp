@@ -7,8 +7,8 @@
 #include "convert/record_line_scanner.hpp"
 #include "convert/value_file.hpp"
 #include "host/operands.hpp"
-#include "text/program.hpp"
 #include "text/diagnostics.hpp"
+#include "text/program.hpp"
 
 namespace {
 
@@ -208,7 +208,6 @@ struct RecordCollector {
   void characters_dropped(std::string_view) {}
 };
 
-
 // A grid finding in the converter's words: what it did to the records.
 std::string departure_message(const GridFinding& finding) {
   const std::string line = "line " + std::to_string(finding.at.line);
@@ -332,7 +331,8 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
                        counted(findings.empty_reads, "record repeats", "records repeat") + " the last" + end);
   }
   // "-" is "<stdin>"
-  const std::string location = std::string(CONVERT_PROGRAM.name) + ": " + operand_name(operand_path(table_operand));
+  const std::string location =
+      std::string(CONVERT_PROGRAM.name) + ": " + operand_name(operand_path(table_operand));
   std::vector<std::string> warnings;
   for (const std::string& message : messages) {
     warnings.push_back(diagnostic_line(location, Severity::warning, message, "", colour));

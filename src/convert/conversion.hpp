@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/grid_check.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
-#include "convert/grid_check.hpp"
 #include "host/operands.hpp"
 #include "text/program.hpp"
 
@@ -55,7 +55,8 @@ struct RecordValues {
   std::size_t take_whole_line(std::string_view readable) { return scan_usual_record_line(readable, values); }
   // The same, with the index fields expected of the line: `as_expected`
   // tells whether they hold just those.
-  std::size_t take_whole_line(std::string_view readable, const IndexFieldPatterns& expected, bool& as_expected) {
+  std::size_t take_whole_line(std::string_view readable, const IndexFieldPatterns& expected,
+                              bool& as_expected) {
     return scan_usual_record_line(readable, values, expected, as_expected);
   }
   void line_read(std::string_view stored);

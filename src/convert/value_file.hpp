@@ -11,9 +11,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "host/host_file.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "host/host_file.hpp"
 
 inline constexpr std::size_t VALUE_SIZE = 4;
 inline constexpr std::size_t RECORD_SIZE = VALUE_FIELD_COUNT * VALUE_SIZE;

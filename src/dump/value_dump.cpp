@@ -59,24 +59,23 @@ int read_value_file(const std::filesystem::path& path, std::string& bytes, std::
 }  // namespace
 
 int write_picture_and_npy(const std::filesystem::path& path, const std::optional<std::string>& picture,
-                        const std::optional<std::string>& npy, std::ostream& errors) {
+                          const std::optional<std::string>& npy, std::ostream& errors) {
   std::string bytes;
   if (const int status = read_value_file(path, bytes, errors)) {
     return status;
   }
   int status = 0;
   if (npy) {
-    status =
-        std::max(status, write_output_file(DUMP_PROGRAM, operand_path(*npy), npy_file(bytes), errors));
+    status = std::max(status, write_output_file(DUMP_PROGRAM, operand_path(*npy), npy_file(bytes), errors));
   }
   if (picture) {
     const RgbImage image =
         draw_values(bytes, operand_name(path) + ", " + grouped(bytes.size()) + " bytes", {});
     bytes = std::string();  // the encoder's own copies take the room
     const std::string png = encode_png(image);
-    status = std::max(
-        status, png.empty() ? report_failure(errors, path, "not enough memory for the picture")
-                            : write_output_file(DUMP_PROGRAM, operand_path(*picture), png, errors));
+    status =
+        std::max(status, png.empty() ? report_failure(errors, path, "not enough memory for the picture")
+                                     : write_output_file(DUMP_PROGRAM, operand_path(*picture), png, errors));
   }
   return status;
 }
@@ -104,7 +103,8 @@ int dump_values(const std::filesystem::path& path, std::ostream& table, std::ost
       const float value = read_value(bytes.data() + record * RECORD_SIZE + j * VALUE_SIZE);
       if (std::isnan(value) && ++not_a_number <= NOT_A_NUMBER_REPORTS) {
         report_failure(errors, path,
-                       record_name(record) + " value " + std::to_string(j + 1) + " is not a number; no table can hold it");
+                       record_name(record) + " value " + std::to_string(j + 1) +
+                           " is not a number; no table can hold it");
       }
       *at++ = ' ';
       at = write_value_text(value, at, line_end);

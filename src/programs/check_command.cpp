@@ -1,5 +1,7 @@
 // garvo-check's program front: the command line, its help, and the choice
 // of checking a table or fixing it and then checking it.
+#include "programs/check_command.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -8,17 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "programs/check_command.hpp"
-#include "host/operands.hpp"
-#include "programs/command_line.hpp"
 #include "convert/conversion.hpp"
 #include "convert/value_file.hpp"
-#include "text/diagnostics.hpp"
-#include "table/table_check.hpp"
-#include "table/table_fix.hpp"
 #include "dump/output_file.hpp"
 #include "dump/png_image.hpp"
 #include "dump/value_picture.hpp"
+#include "host/operands.hpp"
+#include "programs/command_line.hpp"
+#include "table/table_check.hpp"
+#include "table/table_fix.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 
@@ -124,8 +125,8 @@ int check(CheckOptions options, const std::string* fixed, const std::optional<st
     options.warned_records = &warned;
     options.converted_values = &values;
   }
-  const int status = fixed ? check_table_text(options, *fixed, report, errors)
-                           : check_table(options, report, errors);
+  const int status =
+      fixed ? check_table_text(options, *fixed, report, errors) : check_table(options, report, errors);
   if (!picture || status == 2) {
     return status;
   }
@@ -148,8 +149,9 @@ int check(CheckOptions options, const std::string* fixed, const std::optional<st
 
 int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream& errors,
               bool standard_streams) {
-  const CommandLine command_line = read_command_line(
-      argc, argv, {"--max-warnings", "--color", "--picture"}, {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
+  const CommandLine command_line =
+      read_command_line(argc, argv, {"--max-warnings", "--color", "--picture"},
+                        {"--fix", "--no-grid-check", "--no-backup", "--no-caret"});
   if (!command_line.mistake.empty()) {
     return usage_error(CHECK_PROGRAM, errors, command_line.mistake);
   }

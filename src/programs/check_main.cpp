@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "programs/program_main.hpp"
 #include "programs/check_command.hpp"
+#include "programs/program_main.hpp"
 
 int main(int argc, char** argv) {
   return run_program(argc, argv, CHECK_PROGRAM, [](int count, const char* const* arguments) {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "programs/command_line.hpp"
 #include "convert/conversion.hpp"
 #include "host/host_file.hpp"
+#include "programs/command_line.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <span>
 
+#include "convert/grid_check.hpp"
 #include "table/line_kinds.hpp"
 #include "text/diagnostics.hpp"
-#include "convert/grid_check.hpp"
 
 namespace {
 
@@ -221,8 +221,7 @@ class FieldChecker {
            rest.size());
     } else {
       warn(CheckKind::text_after_number, (report.number_end),
-           "text after the number is ignored: " + shown_start(rest) +
-               text_after_number_hint(rest, context_),
+           "text after the number is ignored: " + shown_start(rest) + text_after_number_hint(rest, context_),
            rest.size());
     }
   }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "table/check_kinds.hpp"
 #include "convert/record_line_scanner.hpp"
+#include "table/check_kinds.hpp"
 
 struct FieldWarning {
   CheckKind kind;

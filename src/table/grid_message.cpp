@@ -39,8 +39,7 @@ std::string grid_message(const GridFinding& finding) {
     case GridDeparture::missing:
       return "this line is " + record_name(finding.record) + ", but its index fields name " +
              named_record_name + ": " +
-             (finding.missing == 1 ? "a record line is"
-                                   : grouped(finding.missing) + " record lines are") +
+             (finding.missing == 1 ? "a record line is" : grouped(finding.missing) + " record lines are") +
              " missing before line " + std::to_string(finding.at.line);
     case GridDeparture::repeated:
       return "this line is " + record_name(finding.record) + ", but its index fields name " +

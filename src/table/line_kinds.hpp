@@ -13,4 +13,3 @@ bool is_comment_line(std::string_view line);
 bool is_header_line(std::string_view line);
 // How many of those pieces start a number.
 std::size_t pieces_starting_a_number(std::string_view line);
-

@@ -13,8 +13,8 @@
 #include "convert/table_input.hpp"
 #include "convert/value_text.hpp"
 #include "table/line_kinds.hpp"
-#include "text/diagnostics.hpp"
 #include "table/reading_parts.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 

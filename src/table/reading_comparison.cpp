@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "convert/table_input.hpp"
 #include "convert/grid_check.hpp"
+#include "convert/table_input.hpp"
 
 namespace {
 
@@ -72,8 +72,9 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
   comparison.differs.assign(comparison.meant.size(), false);
   for (std::size_t record = 0; record < comparison.meant.size(); ++record) {
     const int meant = comparison.meant[record];
-    comparison.differs[record] = meant < 0 || record >= converted.size() ||
-                                 !holds_values(reading.records[static_cast<std::size_t>(meant)], converted[record]);
+    comparison.differs[record] =
+        meant < 0 || record >= converted.size() ||
+        !holds_values(reading.records[static_cast<std::size_t>(meant)], converted[record]);
   }
   if (!reading.records.empty()) {
     comparison.last_line = reading.records.back()[FIELD_COUNT - 1].line;
@@ -88,7 +89,8 @@ std::optional<int> shift_of(const RecordComparison& comparison, const TableReadi
     return std::nullopt;
   }
   // The place the record would have were it given: by order, its own.
-  const int meant = comparison.meant[at] >= 0 ? comparison.meant[at] : (comparison.by_index_fields ? -1 : record);
+  const int meant =
+      comparison.meant[at] >= 0 ? comparison.meant[at] : (comparison.by_index_fields ? -1 : record);
   if (meant < 0) {
     return std::nullopt;
   }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "text/diagnostics.hpp"
 #include "table/reading_parts.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 

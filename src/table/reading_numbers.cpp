@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "text/diagnostics.hpp"
 #include "table/reading_parts.hpp"
+#include "text/diagnostics.hpp"
 
 namespace {
 

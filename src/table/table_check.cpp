@@ -13,20 +13,20 @@
 #include <utility>
 #include <vector>
 
-#include "table/check_kinds.hpp"
-#include "host/operands.hpp"
-#include "text/program.hpp"
 #include "convert/conversion.hpp"
-#include "table/grid_message.hpp"
-#include "text/diagnostics.hpp"
-#include "table/field_check.hpp"
 #include "convert/grid_check.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
 #include "convert/value_file.hpp"
 #include "convert/value_text.hpp"
+#include "host/operands.hpp"
+#include "table/check_kinds.hpp"
+#include "table/field_check.hpp"
+#include "table/grid_message.hpp"
 #include "table/reading.hpp"
 #include "table/reading_comparison.hpp"
+#include "text/diagnostics.hpp"
+#include "text/program.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ struct KeptLine {
 // What of the table's reading the converter lacks, the cause where it reads
 // the table otherwise.
 struct ReadingCause {
-  std::string features;          // "comma-separated, decimal comma ','", or empty
+  std::string features;  // "comma-separated, decimal comma ','", or empty
   std::string_view thousands_mark;
 };
 
@@ -273,11 +273,11 @@ class TableChecker {
     show_pending();
     for (std::size_t kind = 0; kind < CHECK_KIND_COUNT; ++kind) {
       if (agreed_[kind] > 0) {
-        report_ << diagnostic_line(table, Severity::note,
-                                   "the converter reads the table otherwise in " +
-                                       counted(agreed_[kind], "place", "places") + " [" + CHECK_KIND_NAMES[kind] +
-                                       "], but writes the values the table gives there",
-                                   "", options_.colour);
+        report_ << diagnostic_line(
+            table, Severity::note,
+            "the converter reads the table otherwise in " + counted(agreed_[kind], "place", "places") + " [" +
+                CHECK_KIND_NAMES[kind] + "], but writes the values the table gives there",
+            "", options_.colour);
         note_output_error();
       }
     }
@@ -444,9 +444,9 @@ class TableChecker {
         break;
     }
     const std::vector<bool>& differs = comparison_->records.differs;
-    return about_.count == 0 || std::any_of(differs.begin() + about_.first,
-                                            differs.begin() + about_.first + about_.count,
-                                            [](bool record_differs) { return record_differs; });
+    return about_.count == 0 ||
+           std::any_of(differs.begin() + about_.first, differs.begin() + about_.first + about_.count,
+                       [](bool record_differs) { return record_differs; });
   }
 
   // "record 2 (1,1,2) holds the values line 3 gives record 1 (1,1,1), ...".
@@ -455,7 +455,8 @@ class TableChecker {
     const TableReading& reading = comparison_->reading;
     const int more = end - record - 1;
     const std::string and_more =
-        more == 0 ? "" : ", and so do the next " + counted(static_cast<std::uint64_t>(more), "record", "records");
+        more == 0 ? ""
+                  : ", and so do the next " + counted(static_cast<std::uint64_t>(more), "record", "records");
     const int meant = records.meant[static_cast<std::size_t>(record)];
     if (shift) {
       const int place = (meant >= 0 ? meant : record) + *shift;
@@ -465,18 +466,17 @@ class TableChecker {
       // table's order does.
       const std::optional<int> given_record = record_named_by(given);
       return record_name(record) +
-             (records.by_index_fields
-                  ? " holds the values line " + line + " gives " +
-                        (given_record ? record_name(*given_record) : "no grid point")
-                  : " holds the values of line " + line + ", the table's record " + std::to_string(place + 1) +
-                        " in order") +
+             (records.by_index_fields ? " holds the values line " + line + " gives " +
+                                            (given_record ? record_name(*given_record) : "no grid point")
+                                      : " holds the values of line " + line + ", the table's record " +
+                                            std::to_string(place + 1) + " in order") +
              and_more + ": a shift of " + shift_words(*shift);
     }
     if (meant < 0) {
       return record_name(record) + " gets values the table does not give it: " +
-             (records.by_index_fields ? "no line's index fields name " + grid_indices(record)
-                                      : "read as meant, it holds " +
-                                            counted(reading.records.size(), "record", "records")) +
+             (records.by_index_fields
+                  ? "no line's index fields name " + grid_indices(record)
+                  : "read as meant, it holds " + counted(reading.records.size(), "record", "records")) +
              and_more;
     }
     const ReadRecord& given = reading.records[static_cast<std::size_t>(meant)];
@@ -691,9 +691,9 @@ class TableChecker {
   std::string_view thousands_mark_;
   bool first_look_;
   bool warned_at_first_look_ = false;
-  std::vector<bool> covered_;               // records a warning told of
-  std::vector<std::size_t> shifts_;         // the warned records of the shifts told
-  std::vector<Position> record_positions_;  // where each record's read started
+  std::vector<bool> covered_;                           // records a warning told of
+  std::vector<std::size_t> shifts_;                     // the warned records of the shifts told
+  std::vector<Position> record_positions_;              // where each record's read started
   std::array<std::size_t, CHECK_KIND_COUNT> agreed_{};  // findings that change no value
   GridCheck grid_;
   std::error_code output_error_;
@@ -812,9 +812,9 @@ int check_table_text(const CheckOptions& options, std::string_view table, std::o
   std::ostringstream first_report;
   const int first_status = check_pass(table, options, nullptr, {}, true, first_report, errors);
   // The converter's own records, where they are compared or drawn.
-  const std::vector<ValueRecord> converted =
-      first_status == 1 || options.converted_values != nullptr ? converted_records(table)
-                                                               : std::vector<ValueRecord>();
+  const std::vector<ValueRecord> converted = first_status == 1 || options.converted_values != nullptr
+                                                 ? converted_records(table)
+                                                 : std::vector<ValueRecord>();
   if (options.converted_values != nullptr) {
     options.converted_values->assign(converted.size() * RECORD_SIZE, '\0');
     for (std::size_t record = 0; record < converted.size(); ++record) {

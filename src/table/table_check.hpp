@@ -30,7 +30,7 @@ struct CheckOptions {
   bool backup = true;                               // --fix keeps the table as it was as TABLE~
   bool show_source = true;                          // each diagnostic followed by its line and a caret
   bool colour = false;                              // the report's diagnostics in colour, for a terminal
-  bool describe_reading = true;      // the report starts with how the table was read
+  bool describe_reading = true;                     // the report starts with how the table was read
   bool out_of_range_as_one = false;  // one warning for every value beyond binary32 (a fixed table)
   // When given: every warning's records, those not shown too, and the value
   // file's bytes as the converter would write them from the table.

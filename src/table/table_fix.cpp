@@ -13,8 +13,8 @@
 #include "convert/value_file.hpp"
 #include "convert/value_text.hpp"
 #include "host/operands.hpp"
-#include "text/program.hpp"
 #include "text/diagnostics.hpp"
+#include "text/program.hpp"
 
 namespace {
 
@@ -320,7 +320,8 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     report << name << ": " << fixed.description << "\n";
   }
   if (fixed.error_count > 0) {
-    report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors") << ": the table is not fixed, and left as it was\n";
+    report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors")
+           << ": the table is not fixed, and left as it was\n";
     return finish_output(CHECK_PROGRAM, report, errors, COMPARER_TROUBLE);
   }
   if (to_standard_output) {

@@ -9,7 +9,8 @@ std::string failure_message(const Program& program, std::string_view file, std::
   return message;
 }
 
-int report_failure(const Program& program, std::ostream& errors, std::string_view file, std::string_view reason) {
+int report_failure(const Program& program, std::ostream& errors, std::string_view file,
+                   std::string_view reason) {
   errors << failure_message(program, file, reason) << '\n';
   return program.failure_status;
 }

@@ -32,7 +32,8 @@ inline constexpr Program DUMP_PROGRAM{"garvo-dump", "[VALUES]", CONVERTER_FAILUR
 // line feed.
 std::string failure_message(const Program& program, std::string_view file, std::string_view reason);
 // Writes failure_message and a line feed; returns the program's failure status.
-int report_failure(const Program& program, std::ostream& errors, std::string_view file, std::string_view reason);
+int report_failure(const Program& program, std::ostream& errors, std::string_view file,
+                   std::string_view reason);
 
 // Why the last write to `out` failed, or nothing when it did not. Asked at
 // once after the write, before another call can change the reason.
