@@ -1,6 +1,6 @@
 // garvo-dump --picture and --npy, and garvo-check --picture, as a user runs
 // them; the pictures read back by Pillow and the numpy files by numpy, in
-// tests/picture_check.py, against the value file they show.
+// tests/support/picture_check.py, against the value file they show.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +30,7 @@ using garvo_test::write_file;
 // `arguments`; its findings, or nothing when it found none.
 std::string picture_problems(const TemporaryDirectory& directory, const std::string& picture,
                              const std::string& values, const std::vector<std::string>& arguments) {
-  std::string command = GARVO_PYTHON " " GARVO_SOURCE_DIR "/tests/picture_check.py";
+  std::string command = GARVO_PYTHON " " GARVO_SOURCE_DIR "/tests/support/picture_check.py";
   for (const std::string& argument :
        std::vector<std::string>{(directory / picture).string(), (directory / values).string()}) {
     command += " '" + argument + "'";
