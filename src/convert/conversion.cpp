@@ -120,7 +120,7 @@ class GridWatch {
     const auto index = [this](std::size_t field) {
       return static_cast<int>(expected_[field] - INDEX_PATTERNS.data()) - 1;
     };
-    return (index(0) * MIDDLE_COUNT + index(1)) * INNER_COUNT + index(2);
+    return grid_record({index(0) + 1, index(1) + 1, index(2) + 1});
   }
   void advance_expected() {
     if (++expected_[2] == INDEX_PATTERNS.data() + INNER_COUNT + 1) {

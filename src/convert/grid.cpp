@@ -4,15 +4,15 @@
 
 std::optional<int> named_record(const std::array<float, LEADING_FIELD_COUNT>& indices) {
   constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
-  int record = 0;
+  int point[LEADING_FIELD_COUNT] = {};
   for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
     const float index = indices[static_cast<std::size_t>(field)];
     if (index != std::floor(index) || index < 1 || index > LIMITS[field]) {
       return std::nullopt;
     }
-    record = record * LIMITS[field] + static_cast<int>(index) - 1;
+    point[field] = static_cast<int>(index);
   }
-  return record;
+  return grid_record({point[0], point[1], point[2]});
 }
 
 std::optional<int> named_record(const RecordLineReport& fields) {

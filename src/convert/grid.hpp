@@ -24,9 +24,14 @@ struct GridPoint {
   int c;
 };
 
-inline GridPoint grid_point(int record) {
+constexpr GridPoint grid_point(int record) {
   return {record / (MIDDLE_COUNT * INNER_COUNT) + 1, record / INNER_COUNT % MIDDLE_COUNT + 1,
           record % INNER_COUNT + 1};
+}
+
+// The record (from 0) of a grid point: the inverse of grid_point.
+constexpr int grid_record(GridPoint point) {
+  return ((point.a - 1) * MIDDLE_COUNT + point.b - 1) * INNER_COUNT + point.c - 1;
 }
 
 // The record that a line's three index fields name, as grid indices from 1;

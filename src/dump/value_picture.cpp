@@ -218,7 +218,7 @@ void draw_outline(RgbImage& image, const std::vector<bool>& records, int a, Rgb 
   bool any = false;
   for (int b = 0; b < MIDDLE_COUNT; ++b) {
     for (int c = 0; c < INNER_COUNT; ++c) {
-      if (records[static_cast<std::size_t>((a * MIDDLE_COUNT + b) * INNER_COUNT + c)]) {
+      if (records[static_cast<std::size_t>(grid_record({a + 1, b + 1, c + 1}))]) {
         any = true;
         for (int k = 0; k < SQUARE * SQUARE; ++k) {
           inside[static_cast<std::size_t>((1 + b * SQUARE + k / SQUARE) * WIDTH + 1 + c * SQUARE +

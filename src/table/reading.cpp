@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "convert/grid.hpp"
 #include "convert/table_input.hpp"
 #include "convert/value_text.hpp"
 #include "table/line_kinds.hpp"
@@ -246,24 +247,6 @@ struct Splitter {
     return true;
   }
 };
-
-struct Index {
-  int a;
-  int b;
-  int c;
-  bool operator==(const Index&) const = default;
-};
-
-Index next_point(Index index) {
-  if (++index.c > INNER_COUNT) {
-    index.c = 1;
-    if (++index.b > MIDDLE_COUNT) {
-      index.b = 1;
-      ++index.a;
-    }
-  }
-  return index;
-}
 
 // What one reading of the lines gave.
 struct Score {
@@ -524,7 +507,7 @@ class Pass {
   void take_record(const Cell* cells) {
     ReadRecord record{};
     bool numbers = true;
-    std::array<int, LEADING_FIELD_COUNT> index{};
+    std::array<float, LEADING_FIELD_COUNT> indices{};
     bool index_known = true;
     for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
       const Cell& cell = cells[k];
@@ -548,9 +531,7 @@ class Pass {
         continue;
       }
       if (k < LEADING_FIELD_COUNT) {
-        index_known =
-            index_known && cell.value >= 1 && cell.value <= 64 && cell.value == std::floor(cell.value);
-        index[k] = index_known ? static_cast<int>(cell.value) : 0;
+        indices[k] = cell.value;
       }
       if (reading_ != nullptr) {
         ReadingCounts& counts = reading_->counts;
@@ -567,12 +548,11 @@ class Pass {
       return;
     }
     ++score_.records;
-    const Index named{index[0], index[1], index[2]};
-    const Index expected = last_index_ ? next_point(*last_index_) : Index{1, 1, 1};
-    if (index_known && named == expected) {
+    const std::optional<int> named = index_known ? named_record(indices) : std::nullopt;
+    if (named && *named == (last_record_ ? *last_record_ + 1 : 0)) {
       ++score_.walking;
     }
-    last_index_ = index_known ? std::optional<Index>(named) : std::nullopt;
+    last_record_ = named;
     if (reading_ != nullptr) {
       reading_->counts.wrapped_records += lines > 1 ? 1 : 0;
       reading_->counts.most_lines_per_record = std::max(reading_->counts.most_lines_per_record, lines);
@@ -602,7 +582,7 @@ class Pass {
   std::vector<Cell> cells_;
   std::vector<Cell> pending_;
   std::vector<std::uint32_t> text_lines_after_;
-  std::optional<Index> last_index_;
+  std::optional<int> last_record_;  // the record the last record's index fields name
   std::string plain_;
   Score score_;
 };
