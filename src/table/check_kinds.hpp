@@ -36,3 +36,5 @@ inline constexpr const char* CHECK_KIND_NAMES[] = {
     "other-values",
 };
 inline constexpr std::size_t CHECK_KIND_COUNT = sizeof CHECK_KIND_NAMES / sizeof CHECK_KIND_NAMES[0];
+static_assert(CHECK_KIND_COUNT == static_cast<std::size_t>(CheckKind::other_values) + 1,
+              "a name for every kind of warning");

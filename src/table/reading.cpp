@@ -829,12 +829,6 @@ std::size_t original_length(Encoding encoding, std::string_view character) {
   return character.size() == 4 ? 4 : 2;  // UTF-16: a surrogate pair, or one unit
 }
 
-std::size_t character_length(std::string_view text, std::size_t at) {
-  char32_t code_point = 0;
-  const std::size_t length = utf8_character(text.substr(at), code_point);
-  return length == 0 ? 1 : length;
-}
-
 // Where each line starts in the table's bytes, for a text decoded from them.
 std::vector<std::uint32_t> line_origins_of(std::string_view text, const std::vector<std::uint32_t>& starts,
                                            Encoding encoding, std::size_t mark_length) {

@@ -83,6 +83,15 @@ enum class ReadingProblemKind : std::uint8_t {
   ambiguous,
 };
 
+// The short name shown after each kind's message, in the kinds' order.
+inline constexpr std::string_view READING_PROBLEM_NAMES[] = {
+    "field-count", "not-a-number", "zero-byte",   "control-z", "missing-value",
+    "empty-field", "text-line",    "not-a-table", "ambiguous",
+};
+inline constexpr std::size_t READING_PROBLEM_KIND_COUNT = std::size(READING_PROBLEM_NAMES);
+static_assert(READING_PROBLEM_KIND_COUNT == static_cast<std::size_t>(ReadingProblemKind::ambiguous) + 1,
+              "a name for every kind of reading problem");
+
 struct ReadingProblem {
   ReadingProblemKind kind;
   std::uint32_t line = 0;   // 0: the table as a whole
@@ -125,8 +134,8 @@ struct TableReading {
   Dialect dialect;
   std::string description;  // "read as: ..."
   std::vector<ReadRecord> records;
-  std::vector<ReadingProblem> problems;  // the first of each kind
-  std::array<long, 9> problem_counts{};  // of each kind, all of them
+  std::vector<ReadingProblem> problems;                           // the first of each kind
+  std::array<long, READING_PROBLEM_KIND_COUNT> problem_counts{};  // of each kind, all of them
   ReadingCounts counts;
 };
 

@@ -25,18 +25,23 @@ namespace {
 constexpr std::string_view LINE_START = "  ";
 constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
 
+// The fix's kinds of error: the reading's kinds of problem, in its order,
+// then the proof's.
+constexpr std::size_t NOT_PROVED_ERROR = READING_PROBLEM_KIND_COUNT;
+constexpr std::size_t FIX_ERROR_KIND_COUNT = NOT_PROVED_ERROR + 1;
+
+std::string_view error_kind_name(std::size_t kind) {
+  return kind == NOT_PROVED_ERROR ? "not-proved" : READING_PROBLEM_NAMES[kind];
+}
+
 struct Diagnostics {
-  // The reading's kinds of problem, in its order, then the proof's.
-  static constexpr const char* KINDS[] = {"field-count",   "not-a-number", "zero-byte", "control-z",
-                                          "missing-value", "empty-field",  "text-line", "not-a-table",
-                                          "ambiguous",     "not-proved"};
   const std::string& name;
   std::size_t max_per_kind;
   bool show_source;
   bool colour;
   std::string text;
   long count = 0;
-  std::array<std::size_t, std::size(KINDS)> per_kind{};
+  std::array<std::size_t, FIX_ERROR_KIND_COUNT> per_kind{};
 
   // `source` is the table's line; `span`, how many of its bytes from the
   // column the error is about.
@@ -44,7 +49,7 @@ struct Diagnostics {
              std::size_t span) {
     if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
       text += diagnostic_line(name + ":" + std::to_string(line) + ":" + std::to_string(column),
-                              Severity::error, message, KINDS[kind], colour);
+                              Severity::error, message, error_kind_name(kind), colour);
       if (show_source) {
         text += source_lines(line, source, byte_at_column(source, column), span, colour);
       }
@@ -55,7 +60,7 @@ struct Diagnostics {
 
   // An error about the table as a whole.
   void table_error(std::size_t kind, const std::string& message) {
-    text += name + ": error: " + message + " [" + KINDS[kind] + "]\n";
+    text += diagnostic_line(name, Severity::error, message, error_kind_name(kind), colour);
     ++per_kind[kind];
     ++count;
   }
@@ -72,13 +77,13 @@ struct Diagnostics {
       if (max_per_kind > 0 && per_kind[kind] > max_per_kind) {
         text += diagnostic_line(name, Severity::note,
                                 counted(per_kind[kind] - max_per_kind, "more error", "more errors") + " [" +
-                                    KINDS[kind] + "] not shown (--max-warnings changes how many are)",
+                                    std::string(error_kind_name(kind)) +
+                                    "] not shown (--max-warnings changes how many are)",
                                 "", colour);
       }
     }
   }
 };
-constexpr std::size_t NOT_PROVED_ERROR = std::size(Diagnostics::KINDS) - 1;
 
 // A Fortran number with its D exponent written as E, every digit kept.
 std::string with_e_exponent(std::string_view text) {
@@ -194,7 +199,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   Diagnostics diagnostics{name, max_errors, show_source, colour, {}};
   const TableReading reading = read_table(table);
   fixed.description = reading.description;
-  std::array<long, std::size(Diagnostics::KINDS)> kept{};
+  std::array<long, READING_PROBLEM_KIND_COUNT> kept{};
   for (const ReadingProblem& problem : reading.problems) {
     const auto kind = static_cast<std::size_t>(problem.kind);
     ++kept[kind];

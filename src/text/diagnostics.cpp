@@ -237,19 +237,11 @@ std::size_t byte_at_column(std::string_view line, long column) {
 
 namespace {
 
-// The bytes of the character at `at` as a message shows it: a UTF-8
-// character, or one byte that is none.
-std::size_t shown_length(std::string_view text, std::size_t at) {
-  char32_t code_point = 0;
-  const std::size_t length = decode(text.substr(at), code_point);
-  return length == 0 ? 1 : length;
-}
-
 // How many bytes the first `count` shown characters of `text` take.
 std::size_t first_characters(std::string_view text, long count) {
   std::size_t end = 0;
   for (long counted = 0; counted < count && end < text.size(); ++counted) {
-    end += shown_length(text, end);
+    end += character_length(text, end);
   }
   return end;
 }
@@ -264,7 +256,7 @@ std::size_t last_characters(std::string_view text, long count) {
     --at;
   }
   std::vector<std::size_t> starts;
-  for (; at < text.size(); at += shown_length(text, at)) {
+  for (; at < text.size(); at += character_length(text, at)) {
     starts.push_back(at);
   }
   if (starts.empty()) {
@@ -343,4 +335,10 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
 
 std::size_t utf8_character(std::string_view text, char32_t& code_point) {
   return text.empty() ? 0 : decode(text, code_point);
+}
+
+std::size_t character_length(std::string_view text, std::size_t at) {
+  char32_t code_point = 0;
+  const std::size_t length = utf8_character(text.substr(at), code_point);
+  return length == 0 ? 1 : length;
 }

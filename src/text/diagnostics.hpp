@@ -79,6 +79,10 @@ inline constexpr std::string_view MINUS_LOOK_ALIKES[] = {"\xE2\x88\x92", "\xE2\x
 // where the bytes are no well-formed character.
 std::size_t utf8_character(std::string_view text, char32_t& code_point);
 
+// The bytes of the character at byte `at` of `text`, as messages count
+// characters: a UTF-8 character, or one byte that is none.
+std::size_t character_length(std::string_view text, std::size_t at);
+
 // The name of a character that looks like one the format reads (a space, a
 // minus sign, a digit, a point or a quote), or nothing.
 std::string_view look_alike_name(char32_t code_point);
