@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "convert/record_line_scanner.hpp"
+
 bool is_comment_line(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string_view::npos && (line[first] == '#' || line[first] == '!' || line[first] == '%');
@@ -48,4 +50,8 @@ std::size_t pieces_starting_a_number(std::string_view line) {
     at = end;
   }
   return count;
+}
+
+bool is_text_among_fields(std::string_view line, std::size_t numbers, std::size_t fields) {
+  return numbers * 2 < fields && pieces_starting_a_number(line) * 2 < FIELD_COUNT;
 }

@@ -13,3 +13,10 @@ bool is_comment_line(std::string_view line);
 bool is_header_line(std::string_view line);
 // How many of those pieces start a number.
 std::size_t pieces_starting_a_number(std::string_view line);
+
+// A line that a reading parts into `fields` fields, `numbers` of them
+// numbers or missing values, is text where fewer than half its fields are
+// numbers and fewer of its pieces so much as start a number than half a
+// record's fields: a footer may give a count or a date, but a line of
+// numbers the reading does not part as a record is no text line.
+bool is_text_among_fields(std::string_view line, std::size_t numbers, std::size_t fields);

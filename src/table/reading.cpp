@@ -337,18 +337,15 @@ class Pass {
     }
   }
 
-  // A comment; or fewer numbers than other fields, and fewer pieces of the
-  // line that so much as start a number than half a record's fields: a
-  // footer may give a count or a date, but a line of numbers the dialect
-  // does not read is no text line.
+  // A comment whose first field is no missing value's spelling, or text
+  // by the dialect's fields.
   bool is_text_line(std::string_view line) const {
     if (is_comment_line(line) && cells_.front().read.kind != FieldKind::missing) {
       return true;
     }
     const auto numbers = std::count_if(cells_.begin(), cells_.end(),
                                        [](const Cell& cell) { return cell.read.kind != FieldKind::other; });
-    return static_cast<std::size_t>(numbers) * 2 < cells_.size() &&
-           pieces_starting_a_number(line) * 2 < FIELD_COUNT;
+    return is_text_among_fields(line, static_cast<std::size_t>(numbers), cells_.size());
   }
 
   void record_ends_early() {
