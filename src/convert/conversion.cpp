@@ -161,6 +161,35 @@ class GridWatch {
   std::optional<GridFinding> departure_;
 };
 
+// The values the run writes for each of its counted reads: every record
+// line gives ten values; a read that stores nothing leaves the buffer, and
+// so the record scanned from it, as it was. A line of the usual form, taken
+// whole, has ten numbers and nothing after them by its form: only lines read
+// the general way are looked at for findings, and the usual way costs
+// nothing more.
+struct RecordValues {
+  TableFindings& findings;
+  ValueRecord values{};
+  RecordLineReport report{};  // of the last line read the general way
+
+  std::size_t take_whole_line(std::string_view readable) { return scan_usual_record_line(readable, values); }
+  // The same, with the index fields expected of the line: `as_expected`
+  // tells whether they hold just those.
+  std::size_t take_whole_line(std::string_view readable, const IndexFieldPatterns& expected,
+                              bool& as_expected) {
+    return scan_usual_record_line(readable, values, expected, as_expected);
+  }
+  void line_read(std::string_view stored) {
+    if (stored.empty()) {
+      ++findings.empty_reads;
+      return;
+    }
+    const std::string_view line = record_line(stored);
+    values = scan_record_line(line, report);
+    note_value_fields(line, report, findings);
+  }
+};
+
 // The converter's part of the counted line reads: each read's values go to
 // the value file, and its index fields to the grid watch.
 struct RecordWriter {
@@ -240,16 +269,6 @@ std::string departure_message(const GridFinding& finding) {
 }
 
 }  // namespace
-
-void RecordValues::line_read(std::string_view stored) {
-  if (stored.empty()) {
-    ++findings.empty_reads;
-    return;
-  }
-  const std::string_view line = record_line(stored);
-  values = scan_record_line(line, report);
-  note_value_fields(line, report, findings);
-}
 
 int convert_table(const std::filesystem::path& input_path, const std::filesystem::path& output_path,
                   std::string& errors, TableFindings* findings) {

@@ -41,27 +41,6 @@ struct TableFindings {
   int grid_offset = 0;  // the record the last line in step named, less the record it was
 };
 
-// The values the run writes for each of its counted reads: every record
-// line gives ten values; a read that stores nothing leaves the buffer, and
-// so the record scanned from it, as it was. A line of the usual form, taken
-// whole, has ten numbers and nothing after them by its form: only lines read
-// the general way are looked at for findings, and the usual way costs
-// nothing more.
-struct RecordValues {
-  TableFindings& findings;
-  ValueRecord values{};
-  RecordLineReport report{};  // of the last line read the general way
-
-  std::size_t take_whole_line(std::string_view readable) { return scan_usual_record_line(readable, values); }
-  // The same, with the index fields expected of the line: `as_expected`
-  // tells whether they hold just those.
-  std::size_t take_whole_line(std::string_view readable, const IndexFieldPatterns& expected,
-                              bool& as_expected) {
-    return scan_usual_record_line(readable, values, expected, as_expected);
-  }
-  void line_read(std::string_view stored);
-};
-
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run
 // did to the table's values, on standard error, the warnings in colour
 // where asked. Returns the process exit status: 0 after a completed run, 1

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "text/diagnostics.hpp"
+
 std::optional<int> named_record(const std::array<float, LEADING_FIELD_COUNT>& indices) {
   constexpr int LIMITS[] = {OUTER_COUNT, MIDDLE_COUNT, INNER_COUNT};
   int point[LEADING_FIELD_COUNT] = {};
@@ -28,14 +30,8 @@ std::optional<int> named_record(const RecordLineReport& fields) {
 
 std::string grid_indices(int record) {
   const GridPoint point = grid_point(record);
-  std::string text(1, '(');  // built by appends: g++ 12 warns falsely of "(" + text
-  text += std::to_string(point.a);
-  text += ',';
-  text += std::to_string(point.b);
-  text += ',';
-  text += std::to_string(point.c);
-  text += ')';
-  return text;
+  return enclosed(
+      '(', std::to_string(point.a) + ',' + std::to_string(point.b) + ',' + std::to_string(point.c), ')');
 }
 
 std::string record_name(int record) {

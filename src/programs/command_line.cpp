@@ -3,17 +3,7 @@
 #include <cstdlib>
 #include <ostream>
 
-namespace {
-
-// Built by appends: g++ 12 warns falsely of a literal + a string.
-std::string quoted(std::string_view text) {
-  std::string result(1, '\'');
-  result += text;
-  result += '\'';
-  return result;
-}
-
-}  // namespace
+#include "text/diagnostics.hpp"
 
 CommandLine read_command_line(int argc, const char* const* argv,
                               std::initializer_list<std::string_view> value_options,
@@ -48,9 +38,9 @@ CommandLine read_command_line(int argc, const char* const* argv,
       }
       command_line.values.emplace_back(*value_option, value);
     } else if (option) {
-      command_line.mistake = "unrecognized option " + quoted(argument);
+      command_line.mistake = "unrecognized option " + enclosed('\'', argument, '\'');
     } else if (command_line.operands.size() == max_operands) {
-      command_line.mistake = "extra operand " + quoted(argument);
+      command_line.mistake = "extra operand " + enclosed('\'', argument, '\'');
     } else {
       command_line.operands.emplace_back(argument);
     }

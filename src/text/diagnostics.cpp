@@ -196,13 +196,14 @@ std::string escaped(std::string_view text, bool quoted) {
 
 }  // namespace
 
-// Built by appends: g++ 12 warns falsely of a literal + a string.
-std::string shown(std::string_view text) {
-  std::string result(1, '"');
-  result += escaped(text, true);
-  result += '"';
+std::string enclosed(char open, std::string_view text, char close) {
+  std::string result(1, open);
+  result += text;
+  result += close;
   return result;
 }
+
+std::string shown(std::string_view text) { return enclosed('"', escaped(text, true), '"'); }
 
 std::string shown_start(std::string_view text) {
   constexpr std::size_t SHOWN = 20;

@@ -22,6 +22,10 @@ std::string grouped(std::uint64_t count);
 // "1 record line", "33,792 record lines".
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural);
 
+// `text` between `open` and `close`: "'name'", "(1,1,2)". Built by appends,
+// as every such text is: g++ 12 warns falsely of a literal + a string.
+std::string enclosed(char open, std::string_view text, char close);
+
 // Characters as a person reads them in a message, quoted: printable ASCII as
 // it is; tab, line feed, carriage return, zero byte, quote and backslash
 // escaped; any other character by its code point, and its name where it
