@@ -126,8 +126,8 @@ int check(CheckOptions options, const std::string* fixed, const std::optional<st
     options.converted_values = &values;
   }
   const int status =
-      fixed ? check_table_text(options, *fixed, report, errors) : check_table(options, report, errors);
-  if (!picture || status == 2) {
+      fixed ? check_fixed_table(options, *fixed, report, errors) : check_table(options, report, errors);
+  if (!picture || status == COMPARER_TROUBLE) {
     return status;
   }
   std::string title = "values from " + operand_name(options.table);
@@ -212,8 +212,5 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   if (const int status = fix_table(options, out, errors, fixed)) {
     return status;
   }
-  // Values beyond binary32 are the person's own: the fixed table says so once.
-  options.out_of_range_as_one = true;
-  options.describe_reading = false;  // the fix has said how it read the table
   return check(options, &fixed, picture, report_to_errors ? errors : out, errors);
 }

@@ -73,6 +73,15 @@ struct Comparison {
   const std::vector<ValueRecord>& converted;
 };
 
+// What one pass of the checker over the table compares with, and how it
+// tells what it finds.
+struct Pass {
+  const Comparison* comparison = nullptr;  // where the table is read as meant
+  ReadingCause cause{};
+  bool first_look = false;           // only whether there is any warning: it ends at the first
+  bool out_of_range_as_one = false;  // a fixed table's values beyond binary32 are the person's own
+};
+
 // "one record", "2 records" as a shift's size.
 std::string shift_words(int shift) {
   const int size = std::abs(shift);
@@ -84,17 +93,15 @@ std::string shift_words(int shift) {
 // only before a line feed, so columns are the file's own.
 class TableChecker {
  public:
-  // A first look only tells whether there is any warning: it ends at the
-  // first.
-  TableChecker(const CheckOptions& options, std::ostream& report, const Comparison* comparison,
-               const ReadingCause& cause, bool first_look)
+  TableChecker(const CheckOptions& options, std::ostream& report, const Pass& pass)
       : options_(options),
+        name_(operand_name(options.table)),
         report_(report),
-        comparison_(comparison),
-        reading_features_(cause.features),
-        thousands_mark_(cause.thousands_mark),
-        first_look_(first_look),
-        out_of_range_as_one_(options.out_of_range_as_one) {
+        comparison_(pass.comparison),
+        reading_features_(pass.cause.features),
+        thousands_mark_(pass.cause.thousands_mark),
+        first_look_(pass.first_look),
+        out_of_range_as_one_(pass.out_of_range_as_one) {
     if (comparison_ != nullptr) {
       covered_.assign(static_cast<std::size_t>(RECORD_COUNT), false);
       record_positions_.resize(static_cast<std::size_t>(RECORD_COUNT));
@@ -257,7 +264,8 @@ class TableChecker {
   }
 
   // The notes on warnings not shown, and the summary line.
-  bool summarize(const std::string& table) {
+  bool summarize() {
+    const std::string& table = name_;
     if (warned_at_first_look_) {
       return true;
     }
@@ -385,8 +393,7 @@ class TableChecker {
       return;
     }
     if (options_.max_warnings == 0 || counts_[index] < options_.max_warnings) {
-      const std::string location =
-          operand_name(options_.table) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
+      const std::string location = name_ + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
       std::string text =
           diagnostic_line(location, Severity::warning, message, CHECK_KIND_NAMES[index], options_.colour);
       if (const KeptLine* source = options_.show_source ? source_of(at.line) : nullptr) {
@@ -685,6 +692,7 @@ class TableChecker {
   }
 
   const CheckOptions& options_;
+  const std::string name_;  // the table's in reports
   std::ostream& report_;
   const Comparison* comparison_;
   std::string_view reading_features_;  // what of the table's reading the converter lacks
@@ -748,9 +756,9 @@ int report_failure(std::ostream& errors, const std::filesystem::path& path, std:
 
 // One pass of the checker over the table, comparing where a comparison is
 // given.
-int check_pass(TableInput& input, const CheckOptions& options, const Comparison* comparison,
-               const ReadingCause& cause, bool first_look, std::ostream& report, std::ostream& errors) {
-  TableChecker checker(options, report, comparison, cause, first_look);
+int check_pass(TableInput& input, const CheckOptions& options, const Pass& pass, std::ostream& report,
+               std::ostream& errors) {
+  TableChecker checker(options, report, pass);
   const bool has_text = read_record_lines(input, checker);
   if (has_text && !input.error) {
     checker.check_rest(input);
@@ -762,7 +770,7 @@ int check_pass(TableInput& input, const CheckOptions& options, const Comparison*
   if (!has_text) {
     return report_failure(errors, options.table, "no data to convert");
   }
-  const bool warned = checker.summarize(operand_name(options.table));
+  const bool warned = checker.summarize();
   if (const auto error = checker.report_error()) {
     return write_error(CHECK_PROGRAM, errors, error);
   }
@@ -770,12 +778,12 @@ int check_pass(TableInput& input, const CheckOptions& options, const Comparison*
 }
 
 // The same over a table in memory.
-int check_pass(std::string_view table, const CheckOptions& options, const Comparison* comparison,
-               const ReadingCause& cause, bool first_look, std::ostream& report, std::ostream& errors) {
+int check_pass(std::string_view table, const CheckOptions& options, const Pass& pass, std::ostream& report,
+               std::ostream& errors) {
   TableInput input;
   input.in_memory = true;
   input.unread_bytes = table;
-  return check_pass(input, options, comparison, cause, first_look, report, errors);
+  return check_pass(input, options, pass, report, errors);
 }
 
 // Where the reading cannot read the table as meant, each kind of reason at
@@ -799,18 +807,19 @@ void tell_reading_problems(const TableReading& reading, const std::string& name,
   }
 }
 
-}  // namespace
-
 // The check: a first look tells whether the converter reads anything
 // otherwise than written. Where it reads every line as written, the
 // person's reading is the converter's own, and that look is the report;
 // else the table is read as a person reads it, and the check warns only
-// where the values the converter writes differ from that reading.
-int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
-                     std::ostream& errors) {
+// where the values the converter writes differ from that reading. A table
+// --fix has just written is not described: the fix has said how it read it.
+int check_text(const CheckOptions& options, std::string_view table, bool fixed, std::ostream& report,
+               std::ostream& errors) {
   const std::string name = operand_name(options.table);
+  const bool describe_reading = !fixed;
   std::ostringstream first_report;
-  const int first_status = check_pass(table, options, nullptr, {}, true, first_report, errors);
+  const int first_status =
+      check_pass(table, options, {.first_look = true, .out_of_range_as_one = fixed}, first_report, errors);
   // The converter's own records, where they are compared or drawn.
   const std::vector<ValueRecord> converted = first_status == 1 || options.converted_values != nullptr
                                                  ? converted_records(table)
@@ -822,24 +831,37 @@ int check_table_text(const CheckOptions& options, std::string_view table, std::o
     }
   }
   if (first_status != 1) {
-    if (first_status == 0 && options.describe_reading) {
+    if (first_status == 0 && describe_reading) {
       report << name << ": " << plain_reading_description() << '\n';
     }
     report << first_report.str();
     return first_status == 0 ? finish_output(CHECK_PROGRAM, report, errors, 0) : first_status;
   }
   const TableReading reading = read_table(table);
-  if (options.describe_reading && !reading.description.empty()) {
+  if (describe_reading && !reading.description.empty()) {
     report << name << ": " << reading.description << '\n';
   }
   const ReadingCause cause{features_the_converter_lacks(reading), reading.dialect.thousands_mark};
   const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
   if (!records) {
     tell_reading_problems(reading, name, options, report);
-    return check_pass(table, options, nullptr, cause, false, report, errors);
+    return check_pass(table, options, {.cause = cause, .out_of_range_as_one = fixed}, report, errors);
   }
   const Comparison comparison{reading, *records, converted};
-  return check_pass(table, options, &comparison, cause, false, report, errors);
+  return check_pass(table, options, {.comparison = &comparison, .cause = cause, .out_of_range_as_one = fixed},
+                    report, errors);
+}
+
+}  // namespace
+
+int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
+                     std::ostream& errors) {
+  return check_text(options, table, false, report, errors);
+}
+
+int check_fixed_table(const CheckOptions& options, std::string_view table, std::ostream& report,
+                      std::ostream& errors) {
+  return check_text(options, table, true, report, errors);
 }
 
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
@@ -871,5 +893,5 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
                                 "otherwise is a warning",
                             "", options.colour);
   input.unread_bytes = head;
-  return check_pass(input, options, nullptr, {}, false, report, errors);
+  return check_pass(input, options, {}, report, errors);
 }

@@ -30,8 +30,6 @@ struct CheckOptions {
   bool backup = true;                               // --fix keeps the table as it was as TABLE~
   bool show_source = true;                          // each diagnostic followed by its line and a caret
   bool colour = false;                              // the report's diagnostics in colour, for a terminal
-  bool describe_reading = true;                     // the report starts with how the table was read
-  bool out_of_range_as_one = false;  // one warning for every value beyond binary32 (a fixed table)
   // When given: every warning's records, those not shown too, and the value
   // file's bytes as the converter would write them from the table.
   std::vector<WarnedRecords>* warned_records = nullptr;
@@ -46,3 +44,8 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
 // The same for a table already in memory, named options.table in the report.
 int check_table_text(const CheckOptions& options, std::string_view table, std::ostream& report,
                      std::ostream& errors);
+// The same for a table that --fix has just written: the report does not
+// say again how the table was read, and values beyond binary32, which the
+// fix keeps as the person wrote them, are told in one warning.
+int check_fixed_table(const CheckOptions& options, std::string_view table, std::ostream& report,
+                      std::ostream& errors);

@@ -624,7 +624,7 @@ struct WarnedRecordsCase {
   const char* name;
   std::string table;
   bool grid_check;
-  bool out_of_range_as_one;
+  bool fixed_table;  // as --fix checks the table it wrote, values beyond binary32 told as one
   std::vector<WarnedRecords> expected;  // short-table left out
 };
 
@@ -665,12 +665,15 @@ TEST_P(WarnedRecordsTest, AreTheRecordsTheConverterWritesFromTheLines) {
   std::string values;
   CheckOptions options{directory / "t.txt"};
   options.grid_check = test_case.grid_check;
-  options.out_of_range_as_one = test_case.out_of_range_as_one;
   options.warned_records = &warned;
   options.converted_values = &values;
   std::ostringstream report;
   std::ostringstream errors;
-  check_table(options, report, errors);
+  if (test_case.fixed_table) {
+    check_fixed_table(options, test_case.table, report, errors);
+  } else {
+    check_table(options, report, errors);
+  }
   // Record lines: those before a control-Z, an empty line giving none.
   const std::string read = test_case.table.substr(0, test_case.table.find('\x1a'));
   int lines = static_cast<int>(std::count(read.begin(), read.end(), '\n'));
