@@ -864,6 +864,15 @@ int check_fixed_table(const CheckOptions& options, std::string_view table, std::
   return check_text(options, table, true, report, errors);
 }
 
+bool converter_reads_as_written(const CheckOptions& options, std::string_view table) {
+  CheckOptions plain = options;
+  plain.warned_records = nullptr;
+  plain.converted_values = nullptr;
+  std::ostringstream report;
+  std::ostringstream errors;
+  return check_pass(table, plain, {.first_look = true}, report, errors) == 0;
+}
+
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
   TableInput input;
   if (const auto error = open_operand(options.table, input.file)) {

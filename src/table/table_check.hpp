@@ -49,3 +49,7 @@ int check_table_text(const CheckOptions& options, std::string_view table, std::o
 // fix keeps as the person wrote them, are told in one warning.
 int check_fixed_table(const CheckOptions& options, std::string_view table, std::ostream& report,
                       std::ostream& errors);
+
+// Whether the converter reads every line of the table as written: the
+// check's first look finds nothing to warn of, so there is nothing to fix.
+bool converter_reads_as_written(const CheckOptions& options, std::string_view table);

@@ -13,6 +13,7 @@
 #include "convert/value_file.hpp"
 #include "convert/value_text.hpp"
 #include "host/operands.hpp"
+#include "table/file_kind.hpp"
 #include "text/diagnostics.hpp"
 #include "text/program.hpp"
 
@@ -317,10 +318,23 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
     return report_failure(CHECK_PROGRAM, errors, name, error.message());
   }
-  const FixedTable fixed =
-      fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
+  if (converter_reads_as_written(options, bytes)) {
+    report << name << ": " << plain_reading_description() << "\n"
+           << name
+           << ": nothing to fix: the converter reads every line as written; the table is left as it was\n";
+    fixed_text = std::move(bytes);
+    if (to_standard_output) {
+      out << fixed_text;
+      if (const int status = finish_output(CHECK_PROGRAM, out, errors, 0)) {
+        return status;
+      }
+    }
+    return finish_output(CHECK_PROGRAM, report, errors, 0);
+  }
+  const FixedTable fixed =
+      fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
   if (!fixed.description.empty()) {
     report << name << ": " << fixed.description << "\n";
   }
@@ -328,6 +342,14 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors")
            << ": the table is not fixed, and left as it was\n";
     return finish_output(CHECK_PROGRAM, report, errors, COMPARER_TROUBLE);
+  }
+  // Written, a table of no record would leave nothing of what the person had.
+  if (fixed.record_lines == 0) {
+    const std::string kind = what_the_file_is(bytes);
+    report.flush();
+    return report_failure(CHECK_PROGRAM, errors, name,
+                          "no data to convert: the file is " + kind +
+                              (kind == "empty" ? "" : ", with no record line") + "; it is left as it was");
   }
   if (to_standard_output) {
     out << fixed.text;

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <random>
@@ -469,6 +470,78 @@ TEST(FixTableFile, ValuesBeyondTheRangeAreToldOnce) {
       << report.str();
   EXPECT_NE(std::string::npos, report.str().find("2 warnings: 1 out-of-range, 1 short-table"))
       << report.str();
+}
+
+// Files that hold no record, handed over by mistake: the fix refuses before
+// anything is written, naming what the file is, and leaves it byte for byte
+// with no backup beside it, whether or not a backup is asked for.
+struct NoRecordCase {
+  const char* name;
+  std::string bytes;
+  std::string what;  // as the refusal names the file
+};
+
+void PrintTo(const NoRecordCase& test_case, std::ostream* out) { *out << test_case.name; }
+
+const NoRecordCase NO_RECORD_CASES[] = {
+    {"empty", "", "empty"},
+    {"text", "hello\nworld\n", "text of 2 lines"},
+    {"header_alone", "a b c d e f g h i j k l m\n", "text of 1 line"},
+    {"html_page", "\n  <!DOCTYPE html>\n<html><body><p>run 7</p></body></html>\n", "an HTML page"},
+    {"html_after_a_byte_order_mark", "\xEF\xBB\xBF<HTML>\n</HTML>\n", "an HTML page"},
+    {"xml", "<?xml version=\"1.0\"?>\n<run/>\n", "an XML file"},
+    {"json", "{\"run\": \"seven\"}\n", "JSON"},
+    {"json_list", "[\"a\", \"b\"]", "JSON"},
+};
+
+class FixNoRecord : public testing::TestWithParam<NoRecordCase> {};
+
+TEST_P(FixNoRecord, IsRefusedAndTheFileLeftAsItWas) {
+  const NoRecordCase& test_case = GetParam();
+  for (const bool backup : {true, false}) {
+    TemporaryDirectory directory;
+    write_file(directory / "t.txt", test_case.bytes);
+    const std::string path = (directory / "t.txt").string();
+    std::vector<const char*> argv = {"garvo-check", "--fix", path.c_str()};
+    if (!backup) {
+      argv.insert(argv.begin() + 2, "--no-backup");
+    }
+    std::ostringstream report;
+    std::ostringstream errors;
+    EXPECT_EQ(2, run_check(static_cast<int>(argv.size()), argv.data(), report, errors)) << report.str();
+    EXPECT_EQ(test_case.bytes, read_file(directory / "t.txt"));
+    EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+    EXPECT_NE(std::string::npos, errors.str().find(": no data to convert: the file is " + test_case.what))
+        << errors.str();
+    EXPECT_EQ(std::string::npos, report.str().find("fixed:")) << report.str();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FixNoRecord, testing::ValuesIn(NO_RECORD_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A table the converter reads as written has nothing to fix: it is left
+// byte for byte, its own alignment kept, with no backup.
+TEST(FixTableFile, TableWithNothingToFixIsLeftAsItWas) {
+  std::string table;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const GridPoint point = grid_point(record);
+    char line[128];
+    std::snprintf(line, sizeof line, "  %3d %3d %3d  %.7E  1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0 9.0\n", point.a,
+                  point.b, point.c, record * 0.25);
+    table += line;
+  }
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", table);
+  const std::string path = (directory / "t.txt").string();
+  const char* argv[] = {"garvo-check", "--fix", path.c_str()};
+  std::ostringstream report;
+  std::ostringstream errors;
+  EXPECT_EQ(0, run_check(3, argv, report, errors)) << report.str() << errors.str();
+  EXPECT_EQ(table, read_file(directory / "t.txt"));
+  EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+  EXPECT_NE(std::string::npos, report.str().find(": nothing to fix: ")) << report.str();
+  EXPECT_NE(std::string::npos, report.str().find("; 0 warnings\n")) << report.str();
 }
 
 TEST(FixTableFile, TableWithErrorsIsLeftAsItWas) {
