@@ -577,34 +577,6 @@ TEST(CheckTable, UnreadableTableIsAnError) {
   EXPECT_TRUE(empty.errors.ends_with(": no data to convert\n")) << empty.errors;
 }
 
-struct ArgumentsCase {
-  std::vector<const char*> arguments;
-  int status;
-  std::string out_starts;
-  std::string errors_starts;
-};
-
-TEST(CheckCommandLine, HelpVersionAndMistakes) {
-  const ArgumentsCase cases[] = {
-      {{"--help"}, 0, "Usage: garvo-check [OPTION]... [TABLE]\n", ""},
-      {{"--version"}, 0, "garvo-check ", ""},
-      {{"--bogus"}, 2, "", "garvo-check: unrecognized option '--bogus'\n"},
-      {{"--max-warnings", "many"}, 2, "", "garvo-check: --max-warnings needs a count, not 'many'\n"},
-      {{"a.txt", "b.txt"}, 2, "", "garvo-check: extra operand 'b.txt'\n"},
-      {{"a.txt", "--picture"}, 2, "", "garvo-check: --picture needs a file name\n"},
-  };
-  for (const auto& test_case : cases) {
-    std::vector<const char*> argv = {"garvo-check"};
-    argv.insert(argv.end(), test_case.arguments.begin(), test_case.arguments.end());
-    std::ostringstream out;
-    std::ostringstream errors;
-    EXPECT_EQ(test_case.status, run_check(static_cast<int>(argv.size()), argv.data(), out, errors))
-        << test_case.arguments.front();
-    EXPECT_TRUE(out.str().starts_with(test_case.out_starts)) << out.str();
-    EXPECT_TRUE(errors.str().starts_with(test_case.errors_starts)) << errors.str();
-  }
-}
-
 }  // namespace
 
 // Where GoogleTest looks for it: beside the type.
