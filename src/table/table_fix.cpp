@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -155,12 +156,67 @@ std::string fixed_line(std::array<std::string, FIELD_COUNT>& texts,
 
 namespace {
 
-// Writes the reading's records in the converter's layout.
+// Whether the converter reads `text`, a line with its line end, from after
+// `dropped` characters, whole to just the record's thirteen numbers, each
+// field all number, and nothing after them.
+bool read_whole_as(std::string_view text, std::size_t dropped, const ReadRecord& record) {
+  if (!text.ends_with('\n') || text.size() < dropped + 1 ||
+      text.substr(0, dropped).find('\n') != std::string_view::npos) {
+    return false;
+  }
+  std::string read(text.substr(dropped));
+  if (read.ends_with("\r\n")) {  // the text rules drop a carriage return before a line feed
+    read.erase(read.size() - 2, 1);
+  }
+  if (read.size() > LINE_BUFFER_SIZE - 1 ||
+      read.find_first_of(std::string_view("\r\0\x1a", 3)) != std::string::npos) {
+    return false;
+  }
+  RecordLineReport report;
+  scan_record_line(read, report);
+  for (int k = 0; k < FIELD_COUNT; ++k) {
+    const FieldReport& field = report[k];
+    const bool all_number = field.found && field.number_start == field.start &&
+                            read.find_first_not_of(" \t\n", field.number_end) >= field.end;
+    if (!all_number ||
+        std::bit_cast<std::uint32_t>(field.value) != std::bit_cast<std::uint32_t>(record[k].value)) {
+      return false;
+    }
+  }
+  return read.find_first_not_of(" \t", report[FIELD_COUNT - 1].number_end) == read.size() - 1;
+}
+
+// The line a record of the table is on, with its line end, where the
+// converter reads it as the record wherever it stands: after the two
+// characters dropped after an earlier read, and as the first line, from its
+// first character. Such a line is written as it is, and with it the
+// person's alignment and line end; else nothing.
+std::optional<std::string_view> line_read_as_meant(const TableReading& reading, const ReadRecord& record,
+                                                   bool first_line) {
+  const std::uint32_t line = record.front().line;
+  if (reading.decoded != nullptr || record.back().line != line) {
+    return std::nullopt;  // no line of the table's own bytes holds the record alone
+  }
+  const std::string_view text = reading.text.substr(
+      reading.line_starts[line - 1], reading.line_starts[line] - reading.line_starts[line - 1]);
+  if (!read_whole_as(text, DISCARD_COUNT, record) || (first_line && !read_whole_as(text, 0, record))) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+// Writes the reading's records in the converter's layout, where a record's
+// line does not already hold it so.
 void write_records(const TableReading& reading, FixedTable& fixed) {
   fixed.text.reserve(reading.text.size() + reading.records.size() * 8);
   std::array<std::string, FIELD_COUNT> texts;
   std::array<float, FIELD_COUNT> values{};
   for (const ReadRecord& record : reading.records) {
+    if (const auto line = line_read_as_meant(reading, record, fixed.text.empty())) {
+      fixed.text += *line;
+      ++fixed.lines_kept;
+      continue;
+    }
     for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
       texts[k] = plain_number_text(reading, record[k]);
       values[k] = record[k].value;
@@ -320,10 +376,35 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
   }
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
+  std::string_view nothing_to_fix;  // why, where the table is left as it was
+  FixedTable fixed;
   if (converter_reads_as_written(options, bytes)) {
-    report << name << ": " << plain_reading_description() << "\n"
-           << name
-           << ": nothing to fix: the converter reads every line as written; the table is left as it was\n";
+    report << name << ": " << plain_reading_description() << "\n";
+    nothing_to_fix = "the converter reads every line as written";
+  } else {
+    fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
+    if (!fixed.description.empty()) {
+      report << name << ": " << fixed.description << "\n";
+    }
+    if (fixed.error_count > 0) {
+      report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors")
+             << ": the table is not fixed, and left as it was\n";
+      return finish_output(CHECK_PROGRAM, report, errors, COMPARER_TROUBLE);
+    }
+    // Written, a table of no record would leave nothing of what the person had.
+    if (fixed.record_lines == 0) {
+      const std::string kind = what_the_file_is(bytes);
+      report.flush();
+      return report_failure(CHECK_PROGRAM, errors, name,
+                            "no data to convert: the file is " + kind +
+                                (kind == "empty" ? "" : ", with no record line") + "; it is left as it was");
+    }
+    if (fixed.text == bytes) {
+      nothing_to_fix = "every line would be written as it is";
+    }
+  }
+  if (!nothing_to_fix.empty()) {
+    report << name << ": nothing to fix: " << nothing_to_fix << "; the table is left as it was\n";
     fixed_text = std::move(bytes);
     if (to_standard_output) {
       out << fixed_text;
@@ -332,24 +413,6 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
       }
     }
     return finish_output(CHECK_PROGRAM, report, errors, 0);
-  }
-  const FixedTable fixed =
-      fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
-  if (!fixed.description.empty()) {
-    report << name << ": " << fixed.description << "\n";
-  }
-  if (fixed.error_count > 0) {
-    report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors")
-           << ": the table is not fixed, and left as it was\n";
-    return finish_output(CHECK_PROGRAM, report, errors, COMPARER_TROUBLE);
-  }
-  // Written, a table of no record would leave nothing of what the person had.
-  if (fixed.record_lines == 0) {
-    const std::string kind = what_the_file_is(bytes);
-    report.flush();
-    return report_failure(CHECK_PROGRAM, errors, name,
-                          "no data to convert: the file is " + kind +
-                              (kind == "empty" ? "" : ", with no record line") + "; it is left as it was");
   }
   if (to_standard_output) {
     out << fixed.text;
@@ -360,7 +423,8 @@ int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& erro
     return status;
   }
   const std::string changes = changes_made(fixed);
-  report << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written, "
+  report << name << ": fixed: " << counted(fixed.record_lines, "record line", "record lines") << " written"
+         << (fixed.lines_kept > 0 ? " (" + grouped(fixed.lines_kept) + " of them as they were)" : "") << ", "
          << counted(fixed.numbers_rewritten, "number", "numbers")
          << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
          << (options.backup && !to_standard_output ? "; the table as it was is in " + name + "~" : "")

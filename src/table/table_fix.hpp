@@ -19,6 +19,7 @@ struct FixedTable {
   std::string errors;
   long error_count = 0;
   long record_lines = 0;
+  long lines_kept = 0;         // record lines written as the table had them
   long numbers_rewritten = 0;  // numbers the converter could not read as written
   // What was read as a person means it, by kind.
   long byte_order_marks = 0;

@@ -30,6 +30,7 @@
 namespace {
 
 using garvo_test::numbered_lines;
+using garvo_test::tab_separated_lines;
 using garvo_test::TemporaryDirectory;
 using garvo_test::write_file;
 
@@ -349,12 +350,12 @@ class PowerCut : public testing::TestWithParam<Scenario> {};
 
 TEST_P(PowerCut, AfterEveryCallTheReplacedFileIsTheEarlierOrTheWholeNewOne) {
   const Scenario& scenario = GetParam();
-  // Fixing a table of CR LF lines writes them with line feeds.
+  // Fixing a table of tab-separated lines writes them with spaces.
   const std::string table = numbered_lines(0, 2000);
   const std::string new_output = scenario.fix ? table : converted(table);
   ASSERT_EQ(scenario.fix ? table.size() : 1'351'680U, new_output.size());
   // In place, an earlier file longer than the new one must be cut to size.
-  const std::string earlier = scenario.fix        ? numbered_lines(0, 2000, "\r\n")
+  const std::string earlier = scenario.fix        ? tab_separated_lines(0, 2000)
                               : scenario.in_place ? std::string(new_output.size() + 4096, 'e')
                                                   : std::string("earlier value file");
   const std::string replaced = scenario.watched().front();

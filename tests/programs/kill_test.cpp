@@ -24,6 +24,7 @@
 namespace {
 
 using garvo_test::numbered_lines;
+using garvo_test::tab_separated_lines;
 using garvo_test::partly_copied;
 using garvo_test::ProgramOptions;
 using garvo_test::ProgramResult;
@@ -35,8 +36,8 @@ using garvo_test::write_file;
 const std::string EARLIER_OUTPUT = "earlier value file";
 // Two blocks of input, so that the run reads on either side of a boundary.
 const std::string TABLE = numbered_lines(0, 2000);
-// A table that --fix writes anew as TABLE: its lines end in CR LF.
-const std::string UNFIXED_TABLE = numbered_lines(0, 2000, "\r\n");
+// A table that --fix writes anew as TABLE: its fields are parted by tabs.
+const std::string UNFIXED_TABLE = tab_separated_lines(0, 2000);
 
 // Where each run works: its directory, and a temporary directory of its own
 // so that a file left there is seen too.

@@ -166,6 +166,14 @@ inline std::string numbered_lines(int first, int count, const std::string& line_
   return text;
 }
 
+// The same lines with tabs for spaces, as a spreadsheet writes them: a table
+// that --fix writes anew, each line as numbered_lines has it.
+inline std::string tab_separated_lines(int first, int count) {
+  std::string text = numbered_lines(first, count);
+  std::replace(text.begin(), text.end(), ' ', '\t');
+  return text;
+}
+
 inline ValueRecord all_values(float value) {
   ValueRecord values{};
   values.fill(value);

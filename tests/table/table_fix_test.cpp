@@ -472,6 +472,60 @@ TEST(FixTableFile, ValuesBeyondTheRangeAreToldOnce) {
       << report.str();
 }
 
+// A table the converter reads as written but for one line: --fix writes
+// that line anew and keeps every other byte, the person's alignment and line
+// ends with them.
+TEST(FixTableFile, LinesReadAsMeantKeepTheirBytes) {
+  std::string table;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const GridPoint point = grid_point(record);
+    char line[160];
+    std::snprintf(line, sizeof line, "    %d   %d   %d  %.7E -1.5E+00  3.25  4 5 6 7 8 9 10%s", point.a,
+                  point.b, point.c, record * 0.125, record % 3 == 0 ? "\r\n" : "\n");
+    table += line;
+  }
+  constexpr int CHANGED = 100;  // from 0
+  const std::size_t start = [&] {
+    std::size_t at = 0;
+    for (int line = 0; line < CHANGED; ++line) {
+      at = table.find('\n', at) + 1;
+    }
+    return at;
+  }();
+  const std::size_t end = table.find('\n', start) + 1;
+  const std::string line = table.substr(start, end - start);
+  // Each a way of writing one line that the converter reads otherwise.
+  const std::string changed_lines[] = {
+      std::string(line).replace(line.find("-1.5E+00"), 1, "\xE2\x88\x92"),
+      std::string(line).replace(line.find("-1.5E+00"), 8, "-1.5D+00"),
+      std::string(line).replace(line.find("  3.25  "), 8, "\t3.25\t"),
+  };
+  for (const std::string& changed : changed_lines) {
+    const std::string unfixed = table.substr(0, start) + changed + table.substr(end);
+    TemporaryDirectory directory;
+    write_file(directory / "t.txt", unfixed);
+    const std::string path = (directory / "t.txt").string();
+    const char* argv[] = {"garvo-check", "--fix", "--no-backup", path.c_str()};
+    std::ostringstream report;
+    std::ostringstream errors;
+    EXPECT_EQ(0, run_check(4, argv, report, errors)) << report.str() << errors.str();
+    EXPECT_NE(std::string::npos,
+              report.str().find("fixed: 33,792 record lines written (33,791 of them as they were)"))
+        << report.str();
+    const std::string fixed = read_file(directory / "t.txt");
+    ASSERT_TRUE(fixed.starts_with(table.substr(0, start)));
+    ASSERT_TRUE(fixed.ends_with(table.substr(end)));
+    const std::string written = fixed.substr(start, fixed.size() - start - (table.size() - end));
+    // The line as the fix writes a record: two spaces, single spaces between
+    // the numbers, each as written.
+    const GridPoint point = grid_point(CHANGED);
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "  %d %d %d %.7E -1.5E+00 3.25 4 5 6 7 8 9 10\n", point.a,
+                  point.b, point.c, CHANGED * 0.125);
+    EXPECT_EQ(expected, written) << changed;
+  }
+}
+
 // Files that hold no record, handed over by mistake: the fix refuses before
 // anything is written, naming what the file is, and leaves it byte for byte
 // with no backup beside it, whether or not a backup is asked for.
