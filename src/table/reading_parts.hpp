@@ -39,3 +39,13 @@ struct FieldReading {
 // number, it gets the number's text as the converter's rules spell it.
 FieldReading read_field(std::string_view field, char decimal_mark, std::string_view thousands_mark,
                         std::string* plain);
+
+// Where each line of `text` starts, and its end; its CR LF and lone CR
+// line ends are counted in `counts`.
+std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& counts);
+
+// Where each field of a fixed-width table ends, from the line's start: the
+// columns where a field ends on more than half the sample's lines. Where
+// two Fortran numbers touch, the first ends where a sign follows a digit.
+std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                        std::size_t lines);
