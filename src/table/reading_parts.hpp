@@ -49,3 +49,54 @@ std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& 
 // two Fortran numbers touch, the first ends where a sign follows a digit.
 std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector<std::uint32_t>& starts,
                                         std::size_t lines);
+
+// A field's place in the reading's text, its quotes taken off.
+struct Field {
+  std::uint32_t start;
+  std::uint32_t end;
+  bool quoted;
+};
+
+// A space between fields, or 0: white space, or a space outside ASCII
+// other than the table's thousands mark.
+std::size_t space_length(std::string_view text, std::size_t at, std::string_view thousands_mark);
+
+// Parts one line of the text at a time into fields by the dialect.
+struct Splitter {
+  std::string_view text;
+  const Dialect& dialect;
+  bool more_fields = false;  // the last line split had more than MOST_FIELDS
+
+  std::size_t space_at(std::size_t at, std::size_t end) const;
+
+  // The end of a quoted field's closing quote from `at`, its opening quote,
+  // where two quotes stand for one; or `at` where it has none.
+  std::size_t closing_quote(std::size_t at, std::size_t end) const;
+
+  std::size_t trimmed_start(std::size_t at, std::size_t end) const;
+  std::size_t trimmed_end(std::size_t start, std::size_t end) const;
+
+  // A field from `start` to `end`, its quotes taken off where it has them.
+  void add(std::size_t start, std::size_t end, std::vector<Field>& fields) const;
+
+  // Whether the `length` bytes at `at` stand where a thousands mark would,
+  // between one to three digits and three: there neither a comma among
+  // white space nor a space outside ASCII parts fields, for a number is
+  // never cut in two.
+  bool stands_as_thousands_mark(std::size_t at, std::size_t length, std::size_t end) const;
+
+  bool is_comma_separator(std::size_t at, std::size_t end) const;
+
+  void by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields);
+
+  void by_character(char separator, std::size_t begin, std::size_t end, std::vector<Field>& fields);
+
+  // Fields by the table's widths. A cut between two characters other than
+  // spaces is taken only before a sign, where one Fortran number ends and
+  // the next begins, or beside the asterisks Fortran fills a field with
+  // when a number is too wide for it: no number is cut in two. Returns
+  // false where a line's text does not fit the widths.
+  bool by_width(std::size_t begin, std::size_t end, std::vector<Field>& fields);
+
+  bool split(std::size_t begin, std::size_t end, std::vector<Field>& fields);
+};
