@@ -434,7 +434,7 @@ std::string value_text(const ReadNumber& number) {
 
 std::string mark_name(std::string_view mark) {
   if (mark.size() == 1) {
-    return "'" + std::string(mark) + "'";
+    return enclosed('\'', mark, '\'');
   }
   char32_t code_point = 0;
   utf8_character(mark, code_point);
