@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,3 +101,28 @@ struct Splitter {
 
   bool split(std::size_t begin, std::size_t end, std::vector<Field>& fields);
 };
+
+// What one reading of the lines gave.
+struct Score {
+  long walking = 0;  // records whose index fields name the grid point after the last record's
+  long records = 0;  // records read whole, missing values named
+  long problems = 0;
+  std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place
+  std::map<int, long> field_counts;               // of record lines, for a column count to try
+
+  bool operator<(const Score& other) const {
+    if (walking != other.walking) {
+      return walking < other.walking;
+    }
+    if (records != other.records) {
+      return records < other.records;
+    }
+    return problems > other.problems;
+  }
+  bool ties(const Score& other) const { return !(*this < other) && !(other < *this); }
+};
+
+// One pass of a dialect over the first `line_count` lines. With `reading`,
+// its records, problems and counts are kept there.
+Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
+               TableReading* reading, std::size_t line_count);
