@@ -126,3 +126,12 @@ struct Score {
 // its records, problems and counts are kept there.
 Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
                TableReading* reading, std::size_t line_count);
+
+// The dialects to try: each separator, mark and layout the sample's
+// characters make possible.
+std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed);
+
+// How far a dialect is from the plainest reading: of two that read the
+// table alike, the plainer is told.
+// Each column dropped counts as one.
+int features(const Dialect& dialect);
