@@ -135,3 +135,13 @@ std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::
 // table alike, the plainer is told.
 // Each column dropped counts as one.
 int features(const Dialect& dialect);
+
+// A number's value as a message shows it, or why it has none.
+std::string value_text(const ReadNumber& number);
+
+// The dialect in words, parted by commas; with `with_counts`, what the
+// reading counted too (quoted fields, header lines, ...).
+// With `converters_own`, the words for what the converter reads too (fields
+// parted by white space, a decimal point) are among them.
+std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts,
+                          bool converters_own = true);
