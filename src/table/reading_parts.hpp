@@ -145,3 +145,7 @@ std::string value_text(const ReadNumber& number);
 // parted by white space, a decimal point) are among them.
 std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts,
                           bool converters_own = true);
+
+// Where each line starts in the table's bytes, for a text decoded from them.
+std::vector<std::uint32_t> line_origins_of(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                           Encoding encoding, std::size_t mark_length);
