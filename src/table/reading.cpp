@@ -1,19 +1,13 @@
-// The reading's line and field stages and its choice of dialect: each
-// candidate reading is a pass over the lines that parts fields, reads them
-// by the dialect's marks and scores what it found; the best on the sample
-// is confirmed on every line, and the winner's pass keeps the records.
+// The reading's choice of dialect: each candidate reading is a pass over
+// the lines that parts fields, reads them by the dialect's marks and
+// scores what it found; the best on the sample is confirmed on every line,
+// and the winner's pass keeps the records. Each stage is in a file of its
+// own (see reading_parts.hpp).
 #include "table/reading.hpp"
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
-#include <cstring>
-#include <map>
 
-#include "convert/grid.hpp"
-#include "convert/table_input.hpp"
-#include "convert/value_text.hpp"
-#include "table/line_kinds.hpp"
 #include "table/reading_parts.hpp"
 #include "text/diagnostics.hpp"
 
@@ -24,13 +18,6 @@ namespace {
 constexpr std::size_t SAMPLE_LINES = 512;
 
 }  // namespace
-
-std::string plain_number_text(const TableReading& reading, const ReadNumber& number) {
-  std::string plain;
-  read_field(std::string_view(reading.text).substr(number.start, number.length), reading.dialect.decimal_mark,
-             reading.dialect.thousands_mark, &plain);
-  return plain;
-}
 
 TableReading read_table(std::string_view bytes) {
   TableReading reading;

@@ -1,5 +1,8 @@
 // The reading's stages, each in a file of its own: the table's encoding
-// undone, and a field's text read as a number under a dialect's marks.
+// undone, its layout found, a line parted into fields, a field's text read
+// as a number under a dialect's marks, a pass of a dialect over the lines
+// and its score, the candidate dialects, the dialect in words, and places
+// in the text mapped back to the table's bytes.
 #pragma once
 
 #include <cstdint>
