@@ -75,10 +75,5 @@ std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector
 }
 
 std::string_view reading_line(const TableReading& reading, std::uint32_t line) {
-  const std::size_t begin = reading.line_starts[line - 1];
-  std::size_t end = reading.line_starts[line];
-  while (end > begin && (reading.text[end - 1] == '\n' || reading.text[end - 1] == '\r')) {
-    --end;
-  }
-  return std::string_view(reading.text).substr(begin, end - begin);
+  return line_without_end(reading.text, reading.line_starts, line);
 }

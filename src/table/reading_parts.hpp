@@ -48,6 +48,18 @@ FieldReading read_field(std::string_view field, char decimal_mark, std::string_v
 // line ends are counted in `counts`.
 std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& counts);
 
+// Line `line` (from 1) of `text` by its line starts, without its line end.
+// Inline: a pass asks it for every line.
+inline std::string_view line_without_end(std::string_view text, const std::vector<std::uint32_t>& line_starts,
+                                         std::uint32_t line) {
+  const std::size_t begin = line_starts[line - 1];
+  std::size_t end = line_starts[line];
+  while (end > begin && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
 // Where each field of a fixed-width table ends, from the line's start: the
 // columns where a field ends on more than half the sample's lines. Where
 // two Fortran numbers touch, the first ends where a sign follows a digit.

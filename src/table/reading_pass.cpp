@@ -112,14 +112,7 @@ class Pass {
     }
   }
 
-  std::string_view line_text(std::uint32_t line) const {
-    const std::size_t begin = line_starts_[line - 1];
-    std::size_t end = line_starts_[line];
-    while (end > begin && (text_[end - 1] == '\n' || text_[end - 1] == '\r')) {
-      --end;
-    }
-    return text_.substr(begin, end - begin);
-  }
+  std::string_view line_text(std::uint32_t line) const { return line_without_end(text_, line_starts_, line); }
 
   // Text lines between records may stand for records left out.
   void text_lines_between_records() {
