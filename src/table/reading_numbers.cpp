@@ -268,3 +268,10 @@ FieldReading read_field(std::string_view field, char decimal_mark, std::string_v
   }
   return reading;
 }
+
+std::string plain_number_text(const TableReading& reading, const ReadNumber& number) {
+  std::string plain;
+  read_field(std::string_view(reading.text).substr(number.start, number.length), reading.dialect.decimal_mark,
+             reading.dialect.thousands_mark, &plain);
+  return plain;
+}

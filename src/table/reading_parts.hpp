@@ -1,8 +1,12 @@
 // The reading's stages, each in a file of its own: the table's encoding
-// undone, and a field's text read as a number under a dialect's marks.
+// undone, its layout found, a line parted into fields, a field's text read
+// as a number under a dialect's marks, a pass of a dialect over the lines
+// and its score, the candidate dialects, the dialect in words, and places
+// in the text mapped back to the table's bytes.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,3 +43,124 @@ struct FieldReading {
 // number, it gets the number's text as the converter's rules spell it.
 FieldReading read_field(std::string_view field, char decimal_mark, std::string_view thousands_mark,
                         std::string* plain);
+
+// Where each line of `text` starts, and its end; its CR LF and lone CR
+// line ends are counted in `counts`.
+std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& counts);
+
+// Line `line` (from 1) of `text` by its line starts, without its line end.
+// Inline: a pass asks it for every line.
+inline std::string_view line_without_end(std::string_view text, const std::vector<std::uint32_t>& line_starts,
+                                         std::uint32_t line) {
+  const std::size_t begin = line_starts[line - 1];
+  std::size_t end = line_starts[line];
+  while (end > begin && (text[end - 1] == '\n' || text[end - 1] == '\r')) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+// Where each field of a fixed-width table ends, from the line's start: the
+// columns where a field ends on more than half the sample's lines. Where
+// two Fortran numbers touch, the first ends where a sign follows a digit.
+std::vector<std::uint32_t> fixed_widths(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                        std::size_t lines);
+
+// A field's place in the reading's text, its quotes taken off.
+struct Field {
+  std::uint32_t start;
+  std::uint32_t end;
+  bool quoted;
+};
+
+// A space between fields, or 0: white space, or a space outside ASCII
+// other than the table's thousands mark.
+std::size_t space_length(std::string_view text, std::size_t at, std::string_view thousands_mark);
+
+// Parts one line of the text at a time into fields by the dialect.
+struct Splitter {
+  std::string_view text;
+  const Dialect& dialect;
+  bool more_fields = false;  // the last line split had more than MOST_FIELDS
+
+  std::size_t space_at(std::size_t at, std::size_t end) const;
+
+  // The end of a quoted field's closing quote from `at`, its opening quote,
+  // where two quotes stand for one; or `at` where it has none.
+  std::size_t closing_quote(std::size_t at, std::size_t end) const;
+
+  std::size_t trimmed_start(std::size_t at, std::size_t end) const;
+  std::size_t trimmed_end(std::size_t start, std::size_t end) const;
+
+  // A field from `start` to `end`, its quotes taken off where it has them.
+  void add(std::size_t start, std::size_t end, std::vector<Field>& fields) const;
+
+  // Whether the `length` bytes at `at` stand where a thousands mark would,
+  // between one to three digits and three: there neither a comma among
+  // white space nor a space outside ASCII parts fields, for a number is
+  // never cut in two.
+  bool stands_as_thousands_mark(std::size_t at, std::size_t length, std::size_t end) const;
+
+  bool is_comma_separator(std::size_t at, std::size_t end) const;
+
+  void by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields);
+
+  void by_character(char separator, std::size_t begin, std::size_t end, std::vector<Field>& fields);
+
+  // Fields by the table's widths. A cut between two characters other than
+  // spaces is taken only before a sign, where one Fortran number ends and
+  // the next begins, or beside the asterisks Fortran fills a field with
+  // when a number is too wide for it: no number is cut in two. Returns
+  // false where a line's text does not fit the widths.
+  bool by_width(std::size_t begin, std::size_t end, std::vector<Field>& fields);
+
+  bool split(std::size_t begin, std::size_t end, std::vector<Field>& fields);
+};
+
+// What one reading of the lines gave.
+struct Score {
+  long walking = 0;  // records whose index fields name the grid point after the last record's
+  long records = 0;  // records read whole, missing values named
+  long problems = 0;
+  std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place
+  std::map<int, long> field_counts;               // of record lines, for a column count to try
+
+  bool operator<(const Score& other) const {
+    if (walking != other.walking) {
+      return walking < other.walking;
+    }
+    if (records != other.records) {
+      return records < other.records;
+    }
+    return problems > other.problems;
+  }
+  bool ties(const Score& other) const { return !(*this < other) && !(other < *this); }
+};
+
+// One pass of a dialect over the first `line_count` lines. With `reading`,
+// its records, problems and counts are kept there.
+Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
+               TableReading* reading, std::size_t line_count);
+
+// The dialects to try: each separator, mark and layout the sample's
+// characters make possible.
+std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed);
+
+// How far a dialect is from the plainest reading: of two that read the
+// table alike, the plainer is told.
+// Each column dropped counts as one.
+int features(const Dialect& dialect);
+
+// A number's value as a message shows it, or why it has none.
+std::string value_text(const ReadNumber& number);
+
+// The dialect in words, parted by commas; with `with_counts`, what the
+// reading counted too (quoted fields, header lines, ...).
+// With `converters_own`, the words for what the converter reads too (fields
+// parted by white space, a decimal point) are among them.
+std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts,
+                          bool converters_own = true);
+
+// Where each line starts in the table's bytes, for a text decoded from them.
+std::vector<std::uint32_t> line_origins_of(std::string_view text, const std::vector<std::uint32_t>& starts,
+                                           Encoding encoding, std::size_t mark_length);

@@ -1,0 +1,63 @@
+// The candidate dialects, each a reading to score: the separators, marks
+// and layouts the sample's characters make possible, and how plain each
+// is, for the choice between readings alike.
+#include "table/reading_parts.hpp"
+
+std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed) {
+  const auto has = [&](std::string_view s) { return sample.find(s) != std::string_view::npos; };
+  // The one-character separators first: of readings alike, the most
+  // particular is told.
+  std::vector<Separator> separators;
+  constexpr std::pair<Separator, std::string_view> CHARACTERS[] = {
+      {Separator::comma, ","}, {Separator::semicolon, ";"}, {Separator::tab, "\t"}, {Separator::bar, "|"}};
+  for (const auto& [separator, character] : CHARACTERS) {
+    if (has(character)) {
+      separators.push_back(separator);
+    }
+  }
+  if (has(",")) {
+    separators.push_back(Separator::white_space_and_commas);
+  }
+  separators.push_back(Separator::white_space);
+  std::vector<std::pair<char, std::string_view>> marks{{'.', {}}};
+  if (has(",")) {
+    marks.push_back({',', {}});
+    marks.push_back({'.', ","});
+    if (has(".")) {
+      marks.push_back({',', "."});
+    }
+  }
+  constexpr std::string_view OTHER_THOUSANDS_MARKS[] = {"'", "\xE2\x80\xAF", "\xE2\x80\x89", "\xC2\xA0"};
+  for (const std::string_view mark : OTHER_THOUSANDS_MARKS) {
+    if (has(mark)) {
+      marks.push_back({'.', mark});
+      if (has(",")) {
+        marks.push_back({',', mark});
+      }
+    }
+  }
+  std::vector<Dialect> dialects;
+  for (const Separator separator : separators) {
+    for (const auto& [decimal, thousands] : marks) {
+      for (const bool labels : {false, true}) {
+        Dialect dialect;
+        dialect.separator = separator;
+        dialect.decimal_mark = decimal;
+        dialect.thousands_mark = thousands;
+        dialect.row_labels = labels;
+        dialects.push_back(dialect);
+        if (!fixed.empty() && separator == Separator::white_space) {
+          dialect.field_ends = fixed;
+          dialects.push_back(dialect);
+        }
+      }
+    }
+  }
+  return dialects;
+}
+
+int features(const Dialect& dialect) {
+  return (dialect.decimal_mark != '.') + !dialect.thousands_mark.empty() + dialect.row_labels +
+         dialect.wrapped + !dialect.field_ends.empty() + (dialect.columns - FIELD_COUNT) +
+         (dialect.separator == Separator::white_space_and_commas);
+}

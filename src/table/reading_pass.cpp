@@ -1,0 +1,331 @@
+// A pass of one dialect over the lines: each line parted and its fields
+// read by the dialect's marks, text lines told from record lines, records
+// gathered over lines where they wrap, and a score of what was found. The
+// candidates are scored by such passes; the winner's keeps the records.
+#include <algorithm>
+#include <cstring>
+
+#include "convert/grid.hpp"
+#include "table/line_kinds.hpp"
+#include "table/reading_parts.hpp"
+#include "text/diagnostics.hpp"
+
+namespace {
+
+// Problems kept of each kind; those past it are counted.
+constexpr long KEPT_PROBLEMS = 10'000;
+
+void mix(std::uint64_t& hash, std::uint64_t value) { hash = (hash ^ value) * 1099511628211ULL; }
+
+// The state of run_pass as it goes over the lines.
+class Pass {
+ public:
+  Pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
+       TableReading* reading)
+      : text_(text),
+        line_starts_(line_starts),
+        dialect_(dialect),
+        reading_(reading),
+        splitter_{text, dialect} {}
+
+  Score run(std::size_t line_count) {
+    for (std::uint32_t line = 1; line <= line_count; ++line) {
+      read_line(line);
+    }
+    if (!pending_.empty()) {
+      record_ends_early();
+    }
+    if (reading_ != nullptr) {
+      reading_->counts.footer_lines = static_cast<long>(text_lines_after_.size());
+    }
+    return score_;
+  }
+
+ private:
+  // A field as read: its place, what it is and, where wanted, its value.
+  struct Cell {
+    Field field;
+    FieldReading read;
+    float value;
+    std::uint32_t line;
+  };
+
+  void problem(ReadingProblemKind kind, std::uint32_t line, std::size_t start, std::size_t length,
+               std::string message) {
+    if (reading_ == nullptr) {
+      return;
+    }
+    long& count = reading_->problem_counts[static_cast<std::size_t>(kind)];
+    if (++count <= KEPT_PROBLEMS) {
+      reading_->problems.push_back({kind, line, static_cast<std::uint32_t>(start),
+                                    static_cast<std::uint32_t>(std::max<std::size_t>(length, 1)),
+                                    std::move(message)});
+    }
+  }
+
+  std::string_view field_text(const Field& field) const {
+    return text_.substr(field.start, field.end - field.start);
+  }
+
+  // Each field read once; its value where the record needs it: every value
+  // for the reading, the index fields alone for a score.
+  void read_cells(std::uint32_t line, std::size_t first_field) {
+    cells_.clear();
+    for (std::size_t k = 0; k < fields_.size(); ++k) {
+      const bool index_field = k >= first_field && k < first_field + LEADING_FIELD_COUNT &&
+                               (!dialect_.wrapped || pending_.empty());
+      const bool wanted = reading_ != nullptr || index_field;
+      const FieldReading read = read_field(field_text(fields_[k]), dialect_.decimal_mark,
+                                           dialect_.thousands_mark, wanted ? &plain_ : nullptr);
+      const float value =
+          wanted && read.kind == FieldKind::number ? read_as_written(plain_).value_or(0.0F) : 0.0F;
+      cells_.push_back({fields_[k], read, value, line});
+    }
+  }
+
+  // A comment whose first field is no missing value's spelling, or text
+  // by the dialect's fields.
+  bool is_text_line(std::string_view line) const {
+    if (is_comment_line(line) && cells_.front().read.kind != FieldKind::missing) {
+      return true;
+    }
+    const auto numbers = std::count_if(cells_.begin(), cells_.end(),
+                                       [](const Cell& cell) { return cell.read.kind != FieldKind::other; });
+    return is_text_among_fields(line, static_cast<std::size_t>(numbers), cells_.size());
+  }
+
+  void record_ends_early() {
+    const Cell& first = pending_.front();
+    score_.problems += pending_.back().line - first.line + 1;
+    problem(ReadingProblemKind::field_count, first.line, first.field.start, 1,
+            "a record that goes on over lines ends after " + counted(pending_.size(), "field", "fields") +
+                ", not " + std::to_string(FIELD_COUNT));
+    pending_.clear();
+  }
+
+  void count_look_alike_spaces(std::string_view content) {
+    for (std::size_t at = 0; at < content.size(); ++at) {
+      if (static_cast<unsigned char>(content[at]) >= 0x80 &&
+          space_length(content, at, dialect_.thousands_mark) > 1) {
+        ++reading_->counts.look_alike_spaces;
+      }
+    }
+  }
+
+  std::string_view line_text(std::uint32_t line) const { return line_without_end(text_, line_starts_, line); }
+
+  // Text lines between records may stand for records left out.
+  void text_lines_between_records() {
+    for (const std::uint32_t text_line : text_lines_after_) {
+      const std::string_view content = line_text(text_line);
+      const std::size_t first = content.find_first_not_of(" \t");
+      ++score_.problems;
+      problem(
+          ReadingProblemKind::text_line, text_line,
+          line_starts_[text_line - 1] + (first == std::string_view::npos ? 0 : first), 1,
+          std::string(is_comment_line(content) ? "a comment line" : "a header line (no field is a number)") +
+              " below the first record: --fix drops such lines only above the first record and after the "
+              "last");
+    }
+    text_lines_after_.clear();
+  }
+
+  void read_line(std::uint32_t line) {
+    const std::size_t begin = line_starts_[line - 1];
+    const std::string_view content = line_text(line);
+    const std::size_t end = begin + content.size();
+    const auto* zero = static_cast<const char*>(std::memchr(content.data(), '\0', content.size()));
+    const auto* control_z = static_cast<const char*>(std::memchr(content.data(), '\x1a', content.size()));
+    if (zero != nullptr || control_z != nullptr) {
+      const bool zero_first = zero != nullptr && (control_z == nullptr || zero < control_z);
+      const char* at = zero_first ? zero : control_z;
+      ++score_.problems;
+      problem(zero_first ? ReadingProblemKind::zero_byte : ReadingProblemKind::control_z, line,
+              begin + static_cast<std::size_t>(at - content.data()), 1,
+              zero_first ? "zero byte" : "control-Z before the end of the file");
+      return;
+    }
+    const bool fits = splitter_.split(begin, end, fields_);
+    if (!fits) {
+      fields_.clear();
+      splitter_.by_white_space(begin, end, fields_);  // a header or footer line has widths of its own
+    }
+    if (fields_.empty()) {
+      if (reading_ != nullptr) {
+        ++reading_->counts.blank_lines;
+      }
+      return;
+    }
+    const std::size_t first_field = dialect_.row_labels ? 1 : 0;
+    read_cells(line, first_field);
+    if (is_text_line(content)) {
+      if (score_.records == 0 && score_.problems == 0 && pending_.empty()) {
+        if (reading_ != nullptr) {
+          ++(is_comment_line(content) ? reading_->counts.comment_lines : reading_->counts.header_lines);
+        }
+      } else {
+        text_lines_after_.push_back(line);
+      }
+      return;
+    }
+    text_lines_between_records();
+    if (!fits) {
+      ++score_.problems;
+      problem(ReadingProblemKind::field_count, line, begin, end - begin,
+              "the line's text does not fit the widths of the table's other lines");
+      return;
+    }
+    if (reading_ != nullptr) {
+      count_look_alike_spaces(content);
+    }
+    if (dialect_.row_labels) {
+      if (cells_.size() < 2) {
+        ++score_.problems;
+        problem(ReadingProblemKind::field_count, line, fields_[0].start, 1, "a row label alone, no record");
+        return;
+      }
+      if (reading_ != nullptr) {
+        ++reading_->counts.row_labels;
+      }
+    }
+    const std::size_t count = cells_.size() - first_field;
+    if (count != static_cast<std::size_t>(dialect_.columns)) {
+      ++score_.field_counts[static_cast<int>(count)];
+    }
+    if (dialect_.wrapped) {
+      // A record that goes on over lines starts with its index fields on
+      // one line, as Fortran's list-directed output writes it.
+      if (pending_.empty() && count < LEADING_FIELD_COUNT) {
+        ++score_.problems;
+        problem(
+            ReadingProblemKind::field_count, line, fields_[first_field].start, 1,
+            counted(count, "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
+                " (three index fields and ten values), nor the start of a record that goes on over lines");
+        return;
+      }
+      pending_.insert(pending_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first_field),
+                      cells_.end());
+      if (pending_.size() < FIELD_COUNT) {
+        return;
+      }
+      if (pending_.size() > FIELD_COUNT) {
+        const Cell& extra = pending_[FIELD_COUNT];
+        score_.problems += pending_.back().line - pending_.front().line + 1;
+        problem(ReadingProblemKind::field_count, extra.line, extra.field.start, end - extra.field.start,
+                "a record that goes on over lines has " + counted(pending_.size(), "field", "fields") +
+                    ", not " + std::to_string(FIELD_COUNT));
+        pending_.clear();
+        return;
+      }
+      take_record(pending_.data());
+      pending_.clear();
+      return;
+    }
+    if (count != static_cast<std::size_t>(dialect_.columns)) {
+      const bool too_many = count > static_cast<std::size_t>(dialect_.columns);
+      const Field& at =
+          too_many ? fields_[first_field + static_cast<std::size_t>(dialect_.columns)] : fields_[first_field];
+      ++score_.problems;
+      problem(ReadingProblemKind::field_count, line, at.start, too_many ? end - at.start : 1,
+              (splitter_.more_fields ? "more than " + counted(count, "field", "fields")
+                                     : counted(count, "field", "fields")) +
+                  ", not " + std::to_string(dialect_.columns) +
+                  (dialect_.columns == FIELD_COUNT ? " (three index fields and ten values)"
+                                                   : " as on the table's other lines"));
+      return;
+    }
+    if (reading_ != nullptr) {
+      reading_->counts.columns_dropped += dialect_.columns - FIELD_COUNT;
+    }
+    take_record(cells_.data() + first_field);
+  }
+
+  void take_record(const Cell* cells) {
+    ReadRecord record{};
+    bool numbers = true;
+    std::array<float, LEADING_FIELD_COUNT> indices{};
+    bool index_known = true;
+    for (std::size_t k = 0; k < FIELD_COUNT; ++k) {
+      const Cell& cell = cells[k];
+      const Field& field = cell.field;
+      mix(score_.spans, field.start);
+      mix(score_.spans, field.end);
+      // Which marks a number used: two readings alike in places and in this
+      // give the same values.
+      mix(score_.spans, static_cast<std::uint64_t>(cell.read.thousands_marks) * 2 + cell.read.decimal_comma);
+      record[k] = {field.start, field.end - field.start, cell.line, cell.value, cell.read.missing};
+      if (cell.read.kind == FieldKind::other) {
+        const std::string_view written = field_text(field);
+        problem(ReadingProblemKind::not_a_number, cell.line, field.start, written.size(),
+                "field " + std::to_string(k + 1) + " " + shown_start(written) + " is not a number");
+        numbers = false;
+        continue;
+      }
+      if (cell.read.kind == FieldKind::missing) {
+        index_known = index_known && k >= LEADING_FIELD_COUNT;
+        missing_value(cell, k);
+        continue;
+      }
+      if (k < LEADING_FIELD_COUNT) {
+        indices[k] = cell.value;
+      }
+      if (reading_ != nullptr) {
+        ReadingCounts& counts = reading_->counts;
+        counts.quoted_fields += field.quoted ? 1 : 0;
+        counts.look_alike_minus_signs += cell.read.look_alike_minus ? 1 : 0;
+        counts.decimal_commas += cell.read.decimal_comma ? 1 : 0;
+        counts.thousands_marks += cell.read.thousands_marks ? 1 : 0;
+        counts.exponent_d += cell.read.exponent_d ? 1 : 0;
+      }
+    }
+    const long lines = static_cast<long>(cells[FIELD_COUNT - 1].line - cells[0].line) + 1;
+    if (!numbers) {
+      score_.problems += lines;
+      return;
+    }
+    ++score_.records;
+    const std::optional<int> named = index_known ? named_record(indices) : std::nullopt;
+    if (named && *named == (last_record_ ? *last_record_ + 1 : 0)) {
+      ++score_.walking;
+    }
+    last_record_ = named;
+    if (reading_ != nullptr) {
+      reading_->counts.wrapped_records += lines > 1 ? 1 : 0;
+      reading_->counts.most_lines_per_record = std::max(reading_->counts.most_lines_per_record, lines);
+      reading_->records.push_back(record);
+    }
+  }
+
+  void missing_value(const Cell& cell, std::size_t k) {
+    const std::string_view written = field_text(cell.field);
+    if (cell.read.missing == Missing::empty) {
+      problem(ReadingProblemKind::empty_field, cell.line, cell.field.start, 1,
+              "field " + std::to_string(k + 1) + " is empty");
+    } else {
+      problem(ReadingProblemKind::missing_value, cell.line, cell.field.start, written.size(),
+              "field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
+                  std::string(missing_name(cell.read.missing)) +
+                  ": a missing value, which the value file cannot hold");
+    }
+  }
+
+  std::string_view text_;
+  const std::vector<std::uint32_t>& line_starts_;
+  const Dialect& dialect_;
+  TableReading* reading_;
+  Splitter splitter_;
+  std::vector<Field> fields_;
+  std::vector<Cell> cells_;
+  std::vector<Cell> pending_;
+  std::vector<std::uint32_t> text_lines_after_;
+  std::optional<int> last_record_;  // the record the last record's index fields name
+  std::string plain_;
+  Score score_;
+};
+
+}  // namespace
+
+Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
+               TableReading* reading, std::size_t line_count) {
+  return Pass(text, line_starts, dialect, reading).run(line_count);
+}
