@@ -315,6 +315,11 @@ const ShiftCase SHIFT_CASES[] = {
        lines.erase(lines.begin() + 6'000);
      },
      {"a record line is missing before line 6001: every record from there on is shifted"}},
+    // A line longer than one read is read twice: the second read, blank,
+    // is still line 3, and shifts every record after it.
+    {"third_line_longer_than_one_read",
+     [](auto& lines) { lines[2].insert(lines[2].size() - 1, LINE_BUFFER_SIZE - lines[2].size() + 10, ' '); },
+     {NO_NUMBER, "from line 3 on, every record is shifted: line 3 is an extra blank line"}},
     {"two_lines_swapped",
      [](auto& lines) { std::swap(lines[100], lines[101]); },
      {"line 101 and the next line are swapped: records (1,4,2) and (1,4,3) hold each other's values"}},

@@ -37,6 +37,16 @@ std::string grid_table(const std::function<std::string(int, const std::string&)>
 
 std::string as_written(int, const std::string& line) { return line; }
 
+// The line over two lines, the first ending after its seventh field.
+std::string wrapped(std::string line) {
+  std::size_t seventh = 0;
+  for (int field = 0; field < 7; ++field) {
+    seventh = line.find(' ', line.find_first_not_of(' ', seventh));
+  }
+  line[seventh] = '\n';
+  return line;
+}
+
 // Blank lines before each block of the innermost index, as 3-D plotting
 // programs write them. Built by appends: g++ 12 warns falsely of "\n" followed by a line.
 std::string after_blank_lines(int record, const std::string& line, int blank_lines) {
@@ -171,18 +181,26 @@ const ComparisonCase COMPARISON_CASES[] = {
     // Each record over two lines: the lines never read hold the table's
     // numbers.
     {"wrapped_records",
-     [] {
-       return grid_table([](int, std::string line) {
-         std::size_t seventh = 0;
-         for (int field = 0; field < 7; ++field) {
-           seventh = line.find(' ', line.find_first_not_of(' ', seventh));
-         }
-         line[seventh] = '\n';
-         return line;
-       });
-     },
+     [] { return grid_table([](int, const std::string& line) { return wrapped(line); }); },
      1,
      {"each record over up to 2 lines", "warning: lines from here on are not read"},
+     -1,
+     0,
+     1,
+     "[long-table], but writes the values the table gives there"},
+    // Half as many records, each over two lines, after a header: the one
+    // line the run never reads holds the last record's last numbers.
+    {"header_and_half_the_records_wrapped",
+     [] {
+       const std::string table = grid_table([](int record, const std::string& line) {
+         return record < RECORD_COUNT / 2 ? wrapped(line) : "";
+       });
+       return "a b c v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + table;
+     },
+     1,
+     {"a header line, each record over up to 2 lines",
+      "t:33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (1 line "
+      "not read) [long-table]"},
      -1,
      0,
      1,

@@ -29,6 +29,15 @@ struct ReadingCase {
 const std::string VALUES = "2 3 4 5 6 7 8 9 10";  // nine values after the first
 const std::string COMMA_VALUES = "2,3,4,5,6,7,8,9,10";
 
+// `field` `count` times, each after a space.
+std::string repeated_field(const std::string& field, int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) {
+    text += " " + field;
+  }
+  return text;
+}
+
 const ReadingCase READING_CASES[] = {
     {"thousands_marks_with_a_value_missing",
      "1 1 1 1,234.5 " + VALUES + "\n1 1 2 1,234.5 3 4 5 6 7 8 9 10\n1 1 3 -1,149.0131 " + VALUES + "\n", "",
@@ -54,6 +63,13 @@ const ReadingCase READING_CASES[] = {
          VALUES + "\n",
      "  1 1 1 1234.5 " + VALUES + "\n  1 1 2 12345678 " + VALUES + "\n", "",
      "thousands mark NARROW NO-BREAK SPACE"},
+    // A space outside ASCII before four digits stands where no thousands
+    // mark does: it parts two fields.
+    {"no_break_space_before_four_digits",
+     "1 1 1 5\xC2\xA0"
+     "1234 " +
+         VALUES + "\n1 1 2 1.5 " + VALUES + "\n",
+     "", "t:1:30: error: 14 fields, not 13", ""},
     // A space outside ASCII between groups of digits parts no fields.
     {"narrow_no_break_space_once_a_line",
      "1 1 1 1\xE2\x80\xAF"
@@ -70,6 +86,13 @@ const ReadingCase READING_CASES[] = {
     {"data_frame_index_with_an_empty_header_name",
      ",i,j,k,a,b,c,d,e,f,g,h,l,m\n0,1,1,1,1.5," + COMMA_VALUES + "\n1,1,1,2,2.5," + COMMA_VALUES + "\n",
      "  1 1 1 1.5 " + VALUES + "\n  1 1 2 2.5 " + VALUES + "\n", "", "a header line, row labels in column 1"},
+    // Index fields that step from the last inner index to one past it walk
+    // the grid as a 14th column does, where row labels give no grid point:
+    // the table reads one way.
+    {"fourteenth_column_over_the_last_inner_index",
+     "1 1 32 1 " + VALUES + " 11\n1 1 33 1 " + VALUES + " 11\n1 1 33 1 " + VALUES + " 11\n",
+     "  1 1 32 1 " + VALUES + "\n  1 1 33 1 " + VALUES + "\n  1 1 33 1 " + VALUES + "\n", "",
+     "1 column after the 13th"},
     {"quoted_row_names", "\"r1\" 1 1 1 1.5 " + VALUES + "\n\"r2\" 1 1 2 2.5 " + VALUES + "\n",
      "  1 1 1 1.5 " + VALUES + "\n  1 1 2 2.5 " + VALUES + "\n", "", "row labels in column 1"},
     {"records_wrapped_over_three_lines",
@@ -106,6 +129,14 @@ const ReadingCase READING_CASES[] = {
      "t:2:7: error: field 4 \"**********\" is Fortran's asterisks", ""},
     {"statistics_package_point", "1 1 1 1.5 " + VALUES + "\n1 1 2 . " + VALUES + "\n", "",
      "t:2:7: error: field 4 \".\" is a lone point", ""},
+    {"not_available_with_a_slash", "1 1 1 1.5 " + VALUES + "\n1 1 2 N/A " + VALUES + "\n", "",
+     "t:2:7: error: field 4 \"N/A\" is a missing value (NA): a missing value", ""},
+    // Two numbers among four fields: as many numbers as words, no header.
+    {"line_of_as_many_numbers_as_words", "run 7 of 12\n1 1 1 1.5 " + VALUES + "\n", "",
+     "t:1:1: error: 4 fields, not 13", ""},
+    // Fields past the most a line is parted into are not counted.
+    {"line_of_2000_fields", "1 1 1" + repeated_field("5", 1997) + "\n1 1 2 1.5 " + VALUES + "\n", "",
+     "t:1:27: error: more than 1,024 fields, not 13", ""},
     {"gzip_compressed_file", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x1a\x00", 12), "",
      "t: error: a gzip-compressed file, not a text table: the table inside it is not read [not-a-table]", ""},
     {"footer_and_a_fourteenth_column",

@@ -78,6 +78,27 @@ std::string padded(std::string text, std::size_t length) {
   return text;
 }
 
+// numbered_line(k) with spaces before its line feed, `length` characters
+// in all: a read takes its numbers, the next its spaces.
+std::string long_numbered_line(int k, std::size_t length = 1100) {
+  const std::string line = numbered_line(k);
+  return padded(line.substr(0, line.size() - 1), length) + "\n";
+}
+
+// Lines k k k whose ten values are 1 to 10 for even k, 11 to 20 for odd k:
+// each record's values are those of the records two before and two after.
+// With a `length`, spaces before its line feed make it that long. Built by
+// appends: g++ 12 warns falsely of a literal followed by a string.
+std::string alternating_line(int k, std::size_t length = 0) {
+  std::string line;
+  line.append("  ").append(std::to_string(k)).append(" ").append(std::to_string(k));
+  line.append(" ").append(std::to_string(k));
+  for (int value = 1; value <= VALUE_FIELD_COUNT; ++value) {
+    line.append(" ").append(std::to_string(value + (k % 2) * VALUE_FIELD_COUNT));
+  }
+  return (length > 0 ? padded(line, length) : line) + "\n";
+}
+
 struct CheckCase {
   const char* name;
   std::string table;
@@ -267,6 +288,46 @@ const CheckCase CHECK_CASES[] = {
     {"control_z_before_the_end",
      numbered_lines(0, RECORD_COUNT) + "\x1Amore\n",
      {"33793:1: warning: a control-Z ends the table here: the 5 bytes after it are ignored [control-z]"}},
+    // A read more for each long line: the records after the third hold the
+    // values of the lines three records before them.
+    {"three_long_lines_shift_the_records_by_three",
+     numbered_lines(0, 3) + long_numbered_line(3) + long_numbered_line(4) + long_numbered_line(5) +
+         numbered_lines(6, 4),
+     {"4:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
+      "4:1101: warning: only 0 of 13 fields: values 1 to 10 of record 5 (1,1,5) are 1, the value of a line "
+      "before any field gives a number [missing-fields]",
+      "5:1026: warning: line longer than 1,023 characters: record 6 (1,1,6) holds its first 1,023, the rest "
+      "is read as further records [long-line]",
+      "5:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
+      "5:1101: warning: only 0 of 13 fields: values 1 to 10 of record 7 (1,1,7) are 1, the value of a line "
+      "before any field gives a number [missing-fields]",
+      "6:1026: warning: line longer than 1,023 characters: record 8 (1,1,8) holds its first 1,023, the rest "
+      "is read as further records [long-line]",
+      "6:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
+      "6:1101: warning: only 0 of 13 fields: values 1 to 10 of record 9 (1,1,9) are 1, the value of a line "
+      "before any field gives a number [missing-fields]",
+      "7:3: warning: record 10 (1,1,10) holds the values of line 7, the table's record 7 in order, and so do "
+      "the next 33,782 records: a shift of 3 records [shifted-records]",
+      "note: the converter reads the table otherwise in 1 place [long-line], but writes the values the table "
+      "gives there"}},
+    // The records after the long line hold the values of the line before
+    // theirs, which are also those of the line after it: of two shifts as
+    // far, the one back, which a read more makes, is told.
+    {"long_line_among_alternating_values",
+     [] {
+       std::string table;
+       for (int k = 0; k < 12; ++k) {
+         table += alternating_line(k, k == 2 ? 1100 : 0);
+       }
+       return table;
+     }(),
+     {"3:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
+      "3:1101: warning: only 0 of 13 fields: values 1 to 10 of record 4 (1,1,4) are 1, the value of a line "
+      "before any field gives a number [missing-fields]",
+      "4:3: warning: record 5 (1,1,5) holds the values of line 4, the table's record 4 in order, and so do "
+      "the next 33,787 records: a shift of one record [shifted-records]",
+      "note: the converter reads the table otherwise in 1 place [long-line], but writes the values the table "
+      "gives there"}},
     {"control_z_last_in_the_file", numbered_lines(0, RECORD_COUNT) + "\x1A", {}},
     {"carriage_return_line_feed_line_ends", numbered_lines(0, 3, "\r\n"), {}},
 };
@@ -456,6 +517,13 @@ const GridCase GRID_CASES[] = {
      grid_lines(0, 41) + grid_lines(40, 20),
      {"42:3: warning: this line is record 42 (1,2,9), but its index fields name record 41 (1,2,8): record "
       "(1,2,8) appears twice [grid-index]"}},
+    // The first line naming a point gives its record: the line twice, with
+    // other values, is the one told, and the record before it is the
+    // table's.
+    {"line_twice_with_other_values",
+     grid_lines(0, 41) + garvo_test::grid_line(40, "11 12 13 14 15 16 17 18 19 20") + grid_lines(41, 20),
+     {"42:3: warning: this line is record 42 (1,2,9), but its index fields name record 41 (1,2,8): record "
+      "(1,2,8) appears twice [grid-index]"}},
     // Line 200 names (1,7,3) where (1,7,2) belongs: one typo, not a line
     // missing and then one twice.
     {"typo_in_one_line",
@@ -548,6 +616,33 @@ TEST(GridCheck, BlankFirstLineShiftsEveryRecordByOne) {
           "first line is record 1, and shifts every record after it by one [grid-index]"}),
       without_short_table(
           check(std::string(1, '\n') + grid_lines(0, 20), DEFAULT_MAX_WARNINGS, true).warnings));
+}
+
+// Lines 5 and 7 name the points of records 8 and 9, which the lines after
+// them name again: each of those records is shifted from the line that
+// first names its point, the one by three records, the next by two. Each
+// line holds values of its own, so that every shift shows.
+TEST(GridCheck, AdjacentRecordsShiftedByDifferentDistancesAreToldApart) {
+  std::string table;
+  for (int record = 0; record < 20; ++record) {
+    std::string values;
+    for (const float value : garvo_test::numbered_record(record)) {
+      values.append(values.empty() ? "" : " ").append(std::to_string(static_cast<int>(value)));
+    }
+    const int named = record == 4 ? 7 : record == 6 ? 8 : record;
+    table += garvo_test::grid_line(named, values);
+  }
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "5:3: warning: this line is record 5 (1,1,5), but its index fields name (1,1,8): a typo, since the "
+          "lines around it are in step [grid-index]",
+          "7:3: warning: this line is record 7 (1,1,7), but its index fields name (1,1,9): a typo, since the "
+          "lines around it are in step [grid-index]",
+          "8:3: warning: record 8 (1,1,8) holds the values line 8 gives record 8 (1,1,8): a shift of 3 "
+          "records [shifted-records]",
+          "9:3: warning: record 9 (1,1,9) holds the values line 9 gives record 9 (1,1,9): a shift of 2 "
+          "records [shifted-records]"}),
+      without_short_table(check(table, DEFAULT_MAX_WARNINGS, true).warnings));
 }
 
 // A grid warning shows its line with the index fields marked, also where

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "convert/conversion.hpp"
 #include "convert/record_line_scanner.hpp"
 #include "convert/value_file.hpp"
+#include "convert/value_text.hpp"
 #include "programs/check_command.hpp"
 #include "test_support.hpp"
 
@@ -339,22 +341,23 @@ TEST(FixProperty, ConvertingTheFixedTableGivesEachFieldsOwnValueAndFixingAgainCh
 
 // Numbers the converter reads whole, but too many characters together for
 // one read: the longest are given as their shortest text until the line fits,
-// as the first line of a table, where it has the least room. Each line is
-// followed by one more, which a cut would shift.
+// of equally long ones the first, as the first line of a table, where it has
+// the least room. Each line is followed by one more, which a cut would shift.
 struct LongLineCase {
-  std::vector<std::size_t> lengths;  // of the 13 numbers
-  int rewritten;
+  std::vector<std::size_t> lengths;    // of the 13 numbers
+  std::vector<std::size_t> rewritten;  // the fields, from 1, given as their shortest text
 };
 
 std::vector<LongLineCase> long_line_cases() {
   constexpr std::size_t LONGEST_READ_WHOLE = LINE_BUFFER_SIZE - 2;  // characters before the line feed
-  std::vector<LongLineCase> cases = {{std::vector<std::size_t>(13, 99), 4}};
+  std::vector<LongLineCase> cases = {{std::vector<std::size_t>(13, 99), {1, 2, 3, 4}}};
   // Twelve numbers of 78 characters and one to make the fixed line, its two
   // leading spaces and twelve separators included, as long as `length`.
   for (std::size_t length = LONGEST_READ_WHOLE - 3; length <= LONGEST_READ_WHOLE + 3; ++length) {
     std::vector<std::size_t> lengths(12, 78);
     lengths.push_back(length - 2 - 12 - 12 * 78);
-    cases.push_back({lengths, length > LONGEST_READ_WHOLE ? 1 : 0});
+    cases.push_back(
+        {lengths, length > LONGEST_READ_WHOLE ? std::vector<std::size_t>{1} : std::vector<std::size_t>{}});
   }
   return cases;
 }
@@ -363,17 +366,22 @@ TEST(FixLongLine, IsShortenedUntilOneReadTakesItWhole) {
   for (const LongLineCase& long_line : long_line_cases()) {
     std::string table;
     std::vector<float> values;
+    std::string fixed_first_line = "  ";
     for (std::size_t field = 0; field < long_line.lengths.size(); ++field) {
       const std::string number =
           "0." + std::string(long_line.lengths[field] - 2, static_cast<char>('1' + field % 9));
       table += (field == 0 ? "" : " ") + number;
       values.push_back(*read_as_written(number));
+      const bool rewritten = std::find(long_line.rewritten.begin(), long_line.rewritten.end(), field + 1) !=
+                             long_line.rewritten.end();
+      fixed_first_line += (field == 0 ? "" : " ") + (rewritten ? shortest_text(values.back()) : number);
     }
     const std::string next_line = "1 1 2 " + NUMBERS + "\n";
     const FixedTable fixed = fix_table_text(table + "\n" + next_line, "t", 0);
     SCOPED_TRACE(std::to_string(fixed.text.find('\n')) + " characters before the first line feed");
     ASSERT_EQ("", fixed.errors);
-    EXPECT_EQ(long_line.rewritten, fixed.numbers_rewritten);
+    EXPECT_EQ(static_cast<long>(long_line.rewritten.size()), fixed.numbers_rewritten);
+    EXPECT_EQ(fixed_first_line + "\n", fixed.text.substr(0, fixed.text.find('\n') + 1));
     EXPECT_TRUE(fixed.text.ends_with("\n  " + next_line));
     const std::string output = converted(fixed.text);
     ASSERT_EQ(VALUE_FILE_SIZE, output.size());
