@@ -57,7 +57,11 @@ std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::
 }
 
 int features(const Dialect& dialect) {
-  return (dialect.decimal_mark != '.') + !dialect.thousands_mark.empty() + dialect.row_labels +
-         dialect.wrapped + !dialect.field_ends.empty() + (dialect.columns - FIELD_COUNT) +
-         (dialect.separator == Separator::white_space_and_commas);
+  // A semicolon parts fields where the comma is the decimal mark: there a
+  // decimal comma goes with the separator, and is no feature of its own.
+  const bool decimal_comma_of_its_separator =
+      dialect.decimal_mark == ',' && dialect.separator == Separator::semicolon;
+  return (dialect.decimal_mark != '.' && !decimal_comma_of_its_separator) + !dialect.thousands_mark.empty() +
+         dialect.row_labels + dialect.wrapped + !dialect.field_ends.empty() +
+         (dialect.columns - FIELD_COUNT) + (dialect.separator == Separator::white_space_and_commas);
 }

@@ -134,6 +134,10 @@ const FixCase FIX_CASES[] = {
      "  1 1 1 " + NUMBERS + "\n", ""},
     {"semicolons_and_decimal_commas", "1;1;1;1,5;2,25;3;4;5;6;7;8;9;10\r\n",
      "  1 1 1 1.5 2.25 3 4 5 6 7 8 9 10\n", ""},
+    // Three digits after the comma might be a thousands group, but where
+    // semicolons part the fields the comma is the decimal mark.
+    {"semicolons_and_a_decimal_comma_before_three_digits", "1;1;1;43,210;2;3;4;5;6;7;8;9;10\r\n",
+     "  1 1 1 43.210 2 3 4 5 6 7 8 9 10\n", ""},
     {"empty_cell", "1,1,1,1,,3,4,5,6,7,8,9,10\n", "", "t:1:9: error: field 5 is empty [empty-field]\n"},
     {"fortran_digits_kept", "1 1 1 1.234567890123456D+00 -2d-3 3 4 5 6 7 8 9 10\n",
      "  1 1 1 1.234567890123456E+00 -2e-3 3 4 5 6 7 8 9 10\n", ""},
