@@ -15,6 +15,16 @@ std::string more_words(Severity severity) {
 
 }  // namespace
 
+// Built by appends: g++ 12 warns falsely of a literal + a string.
+std::string table_location(std::string_view table, Position at) {
+  std::string location(table);
+  location += ':';
+  location += std::to_string(at.line);
+  location += ':';
+  location += std::to_string(at.column);
+  return location;
+}
+
 DiagnosticSink::DiagnosticSink(DiagnosticStyle style)
     : style_(std::move(style)), counts_(style_.kind_names.size()) {}
 
@@ -29,8 +39,8 @@ std::string DiagnosticSink::located(std::size_t kind, Position at, std::string_v
   if (!take(kind)) {
     return {};
   }
-  const std::string location = style_.table + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
-  std::string text = diagnostic_line(location, style_.severity, message, kind_name(kind), style_.colour);
+  std::string text = diagnostic_line(table_location(style_.table, at), style_.severity, message,
+                                     kind_name(kind), style_.colour);
   if (style_.show_source && source) {
     text += source_lines(at.line, source->text, byte_at_column(source->text, source->column), span,
                          style_.colour);

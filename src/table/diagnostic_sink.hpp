@@ -19,6 +19,9 @@ struct SourceLine {
   long column = 1;
 };
 
+// "TABLE:LINE:COLUMN", where a diagnostic about a place in the table stands.
+std::string table_location(std::string_view table, Position at);
+
 struct DiagnosticStyle {
   std::string table;  // the table's name, which locates every diagnostic
   Severity severity = Severity::warning;

@@ -21,6 +21,7 @@
 #include "convert/value_text.hpp"
 #include "host/operands.hpp"
 #include "table/check_kinds.hpp"
+#include "table/diagnostic_sink.hpp"
 #include "table/field_check.hpp"
 #include "table/grid_message.hpp"
 #include "table/reading.hpp"
@@ -795,7 +796,7 @@ void tell_reading_problems(const TableReading& reading, const std::string& name,
     if (problem.line > 0) {
       const std::string_view line = reading_line(reading, problem.line);
       const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
-      location += ":" + std::to_string(problem.line) + ":" + std::to_string(display_column(line, offset));
+      location = table_location(name, {problem.line, display_column(line, offset)});
     }
     report << diagnostic_line(location, Severity::note,
                               "not read as meant: " + problem.message +
