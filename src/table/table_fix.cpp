@@ -14,6 +14,7 @@
 #include "convert/value_file.hpp"
 #include "convert/value_text.hpp"
 #include "host/operands.hpp"
+#include "table/diagnostic_sink.hpp"
 #include "table/file_kind.hpp"
 #include "text/diagnostics.hpp"
 #include "text/program.hpp"
@@ -30,62 +31,12 @@ constexpr std::size_t LONGEST_LINE = LINE_BUFFER_SIZE - 2;
 // The fix's kinds of error: the reading's kinds of problem, in its order,
 // then the proof's.
 constexpr std::size_t NOT_PROVED_ERROR = READING_PROBLEM_KIND_COUNT;
-constexpr std::size_t FIX_ERROR_KIND_COUNT = NOT_PROVED_ERROR + 1;
 
-std::string_view error_kind_name(std::size_t kind) {
-  return kind == NOT_PROVED_ERROR ? "not-proved" : READING_PROBLEM_NAMES[kind];
+std::vector<std::string_view> error_kind_names() {
+  std::vector<std::string_view> names(std::begin(READING_PROBLEM_NAMES), std::end(READING_PROBLEM_NAMES));
+  names.push_back("not-proved");
+  return names;
 }
-
-struct Diagnostics {
-  const std::string& name;
-  std::size_t max_per_kind;
-  bool show_source;
-  bool colour;
-  std::string text;
-  long count = 0;
-  std::array<std::size_t, FIX_ERROR_KIND_COUNT> per_kind{};
-
-  // `source` is the table's line; `span`, how many of its bytes from the
-  // column the error is about.
-  void error(std::size_t kind, long line, long column, const std::string& message, std::string_view source,
-             std::size_t span) {
-    if (max_per_kind == 0 || per_kind[kind] < max_per_kind) {
-      text += diagnostic_line(name + ":" + std::to_string(line) + ":" + std::to_string(column),
-                              Severity::error, message, error_kind_name(kind), colour);
-      if (show_source) {
-        text += source_lines(line, source, byte_at_column(source, column), span, colour);
-      }
-    }
-    ++per_kind[kind];
-    ++count;
-  }
-
-  // An error about the table as a whole.
-  void table_error(std::size_t kind, const std::string& message) {
-    text += diagnostic_line(name, Severity::error, message, error_kind_name(kind), colour);
-    ++per_kind[kind];
-    ++count;
-  }
-
-  // Errors the reading counted but did not keep.
-  void count_more(std::size_t kind, long more) {
-    per_kind[kind] += static_cast<std::size_t>(more);
-    count += more;
-  }
-
-  // Errors past the limit are counted, as the checker counts warnings.
-  void note_those_not_shown() {
-    for (std::size_t kind = 0; kind < per_kind.size(); ++kind) {
-      if (max_per_kind > 0 && per_kind[kind] > max_per_kind) {
-        text += diagnostic_line(name, Severity::note,
-                                counted(per_kind[kind] - max_per_kind, "more error", "more errors") + " [" +
-                                    std::string(error_kind_name(kind)) +
-                                    "] not shown (--max-warnings changes how many are)",
-                                "", colour);
-      }
-    }
-  }
-};
 
 // A Fortran number with its D exponent written as E, every digit kept.
 std::string with_e_exponent(std::string_view text) {
@@ -228,7 +179,7 @@ void write_records(const TableReading& reading, FixedTable& fixed) {
 // The fixed text read by the converter's own reads: each record's values
 // must be the reading's, bit for bit. Records past the run's last read are
 // written as the table has them, for the check to tell.
-void prove(const TableReading& reading, const FixedTable& fixed, Diagnostics& diagnostics) {
+void prove(const TableReading& reading, FixedTable& fixed, DiagnosticSink& diagnostics) {
   const std::vector<ValueRecord> converted = converted_records(fixed.text);
   for (std::size_t record = 0; record < std::min(reading.records.size(), converted.size()); ++record) {
     for (std::size_t value = 0; value < VALUE_FIELD_COUNT; ++value) {
@@ -237,11 +188,12 @@ void prove(const TableReading& reading, const FixedTable& fixed, Diagnostics& di
       if (std::bit_cast<std::uint32_t>(written) != std::bit_cast<std::uint32_t>(meant.value)) {
         const std::string_view line = reading_line(reading, meant.line);
         const std::size_t offset = meant.start - reading.line_starts[meant.line - 1];
-        diagnostics.error(NOT_PROVED_ERROR, meant.line, display_column(line, offset),
-                          "the converter would not read field " +
-                              std::to_string(LEADING_FIELD_COUNT + value + 1) +
-                              " of the fixed table as the value written here",
-                          line, meant.length);
+        const long column = display_column(line, offset);
+        fixed.errors += diagnostics.located(NOT_PROVED_ERROR, {meant.line, column},
+                                            "the converter would not read field " +
+                                                std::to_string(LEADING_FIELD_COUNT + value + 1) +
+                                                " of the fixed table as the value written here",
+                                            SourceLine{line, column}, meant.length);
         return;
       }
     }
@@ -253,7 +205,7 @@ void prove(const TableReading& reading, const FixedTable& fixed, Diagnostics& di
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
                           bool show_source, bool colour) {
   FixedTable fixed;
-  Diagnostics diagnostics{name, max_errors, show_source, colour, {}};
+  DiagnosticSink diagnostics({name, Severity::error, error_kind_names(), max_errors, show_source, colour});
   const TableReading reading = read_table(table);
   fixed.description = reading.description;
   std::array<long, READING_PROBLEM_KIND_COUNT> kept{};
@@ -261,16 +213,17 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     const auto kind = static_cast<std::size_t>(problem.kind);
     ++kept[kind];
     if (problem.line == 0) {
-      diagnostics.table_error(kind, problem.message);
+      fixed.errors += diagnostics.about_table(kind, problem.message);
       continue;
     }
     const std::string_view line = reading_line(reading, problem.line);
     const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
-    diagnostics.error(kind, problem.line, display_column(line, offset), problem.message, line,
-                      problem.length);
+    const long column = display_column(line, offset);
+    fixed.errors += diagnostics.located(kind, {problem.line, column}, problem.message,
+                                        SourceLine{line, column}, problem.length);
   }
   for (std::size_t kind = 0; kind < reading.problem_counts.size(); ++kind) {
-    diagnostics.count_more(kind, reading.problem_counts[kind] - kept[kind]);
+    diagnostics.count_unwritten(kind, static_cast<std::size_t>(reading.problem_counts[kind] - kept[kind]));
   }
   const ReadingCounts& counts = reading.counts;
   fixed.record_lines = static_cast<long>(reading.records.size());
@@ -287,13 +240,12 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   fixed.columns_dropped = counts.columns_dropped;
   fixed.row_labels_dropped = counts.row_labels;
   fixed.records_joined = counts.wrapped_records;
-  if (diagnostics.count == 0) {
+  if (diagnostics.total() == 0) {
     write_records(reading, fixed);
     prove(reading, fixed, diagnostics);
   }
-  diagnostics.note_those_not_shown();
-  fixed.errors = std::move(diagnostics.text);
-  fixed.error_count = diagnostics.count;
+  fixed.errors += diagnostics.notes_of_those_not_shown();
+  fixed.error_count = static_cast<long>(diagnostics.total());
   if (fixed.error_count > 0) {
     fixed.text.clear();
   }

@@ -1,0 +1,82 @@
+#include "table/diagnostic_sink.hpp"
+
+#include <numeric>
+#include <utility>
+
+namespace {
+
+// "more warning" for the check's warnings, "more error" for the fix's
+// errors: what the note of those not shown counts.
+std::string more_words(Severity severity) {
+  std::string words = "more ";
+  words += severity == Severity::error ? "error" : "warning";
+  return words;
+}
+
+}  // namespace
+
+// Built by appends: g++ 12 warns falsely of a literal + a string.
+std::string table_location(std::string_view table, Position at) {
+  std::string location(table);
+  location += ':';
+  location += std::to_string(at.line);
+  location += ':';
+  location += std::to_string(at.column);
+  return location;
+}
+
+DiagnosticSink::DiagnosticSink(DiagnosticStyle style)
+    : style_(std::move(style)), counts_(style_.kind_names.size()) {}
+
+bool DiagnosticSink::take(std::size_t kind) {
+  const bool within_cap = style_.max_per_kind == 0 || counts_[kind] < style_.max_per_kind;
+  ++counts_[kind];
+  return within_cap;
+}
+
+std::string DiagnosticSink::located(std::size_t kind, Position at, std::string_view message,
+                                    const std::optional<SourceLine>& source, std::size_t span) {
+  if (!take(kind)) {
+    return {};
+  }
+  std::string text = diagnostic_line(table_location(style_.table, at), style_.severity, message,
+                                     kind_name(kind), style_.colour);
+  if (style_.show_source && source) {
+    text += source_lines(at.line, source->text, byte_at_column(source->text, source->column), span,
+                         style_.colour);
+  }
+  return text;
+}
+
+std::string DiagnosticSink::about_table(std::size_t kind, std::string_view message) {
+  if (!take(kind)) {
+    return {};
+  }
+  return diagnostic_line(style_.table, style_.severity, message, kind_name(kind), style_.colour);
+}
+
+void DiagnosticSink::count_unwritten(std::size_t kind, std::size_t count) { counts_[kind] += count; }
+
+std::string DiagnosticSink::note(std::string_view message) const {
+  return diagnostic_line(style_.table, Severity::note, message, "", style_.colour);
+}
+
+std::string DiagnosticSink::notes_of_those_not_shown() const {
+  const std::string more = more_words(style_.severity);
+  std::string notes;
+  for (std::size_t kind = 0; kind < counts_.size(); ++kind) {
+    if (style_.max_per_kind == 0 || counts_[kind] <= style_.max_per_kind) {
+      continue;
+    }
+    std::string message = counted(counts_[kind] - style_.max_per_kind, more, more + "s");
+    message += " [";
+    message += kind_name(kind);
+    message += "] not shown (--max-warnings changes how many are)";
+    notes += note(message);
+  }
+  return notes;
+}
+
+std::size_t DiagnosticSink::total() const {
+  return std::accumulate(counts_.begin(), counts_.end(), std::size_t{0});
+}

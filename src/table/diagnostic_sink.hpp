@@ -1,0 +1,65 @@
+// The diagnostic sink: the one place where a report's diagnostics about a
+// table are counted and written, the check's warnings and the fix's errors
+// alike, so that both keep to one cap and one note of those not shown. Of
+// each kind the first max_per_kind are written, each located in the table
+// and followed by its line; the rest are counted, and told in a note.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/diagnostics.hpp"
+
+// The line a diagnostic shows under it, and the column of its place there.
+struct SourceLine {
+  std::string_view text;
+  long column = 1;
+};
+
+// "TABLE:LINE:COLUMN", where a diagnostic about a place in the table stands.
+std::string table_location(std::string_view table, Position at);
+
+struct DiagnosticStyle {
+  std::string table;  // the table's name, which locates every diagnostic
+  Severity severity = Severity::warning;
+  std::vector<std::string_view> kind_names;  // shown after each kind's message, by kind
+  std::size_t max_per_kind = 0;              // written of each kind; 0 writes all
+  bool show_source = false;                  // each located diagnostic followed by its line and a caret
+  bool colour = false;
+};
+
+class DiagnosticSink {
+ public:
+  explicit DiagnosticSink(DiagnosticStyle style);
+
+  // A diagnostic of `kind` at `at`, counted; its text, followed where asked
+  // by `source` with a caret under the `span` bytes from the place, or
+  // empty past the cap.
+  std::string located(std::size_t kind, Position at, std::string_view message,
+                      const std::optional<SourceLine>& source, std::size_t span);
+  // A diagnostic about the table as a whole, counted likewise.
+  std::string about_table(std::size_t kind, std::string_view message);
+  // Diagnostics found and counted elsewhere, never written: the note of
+  // those not shown counts them too.
+  void count_unwritten(std::size_t kind, std::size_t count);
+
+  // A note about the table.
+  std::string note(std::string_view message) const;
+  // For each kind past the cap: "N more warnings [KIND] not shown ...".
+  std::string notes_of_those_not_shown() const;
+
+  std::size_t count(std::size_t kind) const { return counts_[kind]; }
+  std::size_t total() const;
+  std::string_view kind_name(std::size_t kind) const { return style_.kind_names[kind]; }
+  const std::string& table() const { return style_.table; }
+
+ private:
+  // Counts one diagnostic of `kind`; whether it is within the cap.
+  bool take(std::size_t kind);
+
+  DiagnosticStyle style_;
+  std::vector<std::size_t> counts_;
+};

@@ -1,0 +1,73 @@
+#include "table/dropped_characters.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <utility>
+
+#include "convert/record_line_scanner.hpp"
+#include "convert/table_input.hpp"
+
+std::optional<DroppedFinding> DroppedCharacterCheck::dropped(std::string_view dropped, Position at,
+                                                             bool cut_line, bool line_ended) {
+  if (cut_line) {
+    return DroppedFinding{CheckKind::long_line, at,
+                          "the characters " + shown(dropped) + " between the records of a cut line are lost"};
+  }
+  if (!line_ended) {
+    return std::nullopt;  // the input ended within the line
+  }
+  if (dropped[0] == '\n') {
+    if (dropped.size() > 1 && dropped[1] == '\n') {
+      return std::nullopt;  // two empty lines, dropped whole: the line after them is read from its first
+                            // character
+    }
+    lost_from_next_line_ = {
+        CheckKind::short_line, at,
+        "empty line: it gives no record, and line " + std::to_string(at.line + 1) +
+            " is read from its second character" +
+            (dropped.size() > 1 && !is_white_space(dropped[1]) ? ", losing " + shown(dropped.substr(1)) : ""),
+        std::string(dropped.substr(1))};
+  } else if (dropped.size() > 1 && dropped[1] == '\n') {
+    if (!is_white_space(dropped[0])) {
+      one_character_line_ = {CheckKind::short_line, at,
+                             "line of one character " + shown(dropped.substr(0, 1)) + ": it gives no record"};
+    }
+  } else if (!is_white_space(dropped[0]) || (dropped.size() > 1 && !is_white_space(dropped[1]))) {
+    lost_from_next_line_ = {CheckKind::dropped_characters, at,
+                            "the line's first two characters are dropped, and they are not white space: " +
+                                shown(dropped) + " is lost",
+                            std::string(dropped)};
+  }
+  return std::nullopt;
+}
+
+std::optional<DroppedFinding> DroppedCharacterCheck::one_character_line(bool input_ended, long next_line) {
+  if (!one_character_line_) {
+    return std::nullopt;
+  }
+  DroppedFinding finding = std::move(*one_character_line_);
+  one_character_line_.reset();
+  if (!input_ended) {
+    finding.message += ", and line " + std::to_string(next_line) + " is read from its first character";
+  }
+  return finding;
+}
+
+std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view line) {
+  if (!lost_from_next_line_) {
+    return std::nullopt;
+  }
+  LostCharacters lost = std::move(*lost_from_next_line_);
+  lost_from_next_line_.reset();
+  const std::string whole = lost.characters + std::string(line);
+  const ValueRecord as_written = scan_record_line(record_line(whole));
+  const ValueRecord as_read = scan_record_line(line);
+  const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  });
+  if (same) {
+    return std::nullopt;
+  }
+  return DroppedFinding{lost.kind, lost.at, std::move(lost.message)};
+}

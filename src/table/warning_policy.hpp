@@ -1,0 +1,87 @@
+// The check's warning policy: which finding is a warning and which is only
+// counted in a note (where the converter reads the table otherwise but
+// writes the values it gives), the records each warning is about, the order
+// warnings are shown in, and the notes and summary line that close the
+// report. The diagnostic sink counts, caps and writes the warnings.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "table/check_kinds.hpp"
+#include "table/diagnostic_sink.hpp"
+#include "table/difference_messages.hpp"
+#include "table/source_window.hpp"
+#include "table/table_check.hpp"
+#include "text/diagnostics.hpp"
+
+// The records that the warnings now given are about.
+struct RecordSpan {
+  int first = 0;
+  int count = 0;
+};
+
+// What the walk over the reads counted, for the summary line.
+struct ReadSummary {
+  int record_lines_read = 0;
+  int records_repeated = 0;       // at the end, as the last record line
+  long lines_not_read = 0;        // after the run's last read
+  bool grid_not_checked = false;  // the first record line's index fields do not read 1 1 1
+};
+
+class WarningPolicy {
+ public:
+  // Compares with `comparison` where there is one; a `first_look` only
+  // tells whether there is any warning. Each warning shows its line as
+  // `window` keeps it.
+  WarningPolicy(const CheckOptions& options, std::ostream& report, const SourceWindow& window,
+                const Comparison* comparison, bool first_look, bool out_of_range_as_one);
+
+  // Warnings wait until their line is done, to be shown in column order.
+  // `span` is how many bytes of the line, from `at`, the warning is about.
+  // A finding that `shifts_later` records says that every record after its
+  // own is shifted: it tells why those after it differ.
+  void warn(RecordSpan about, CheckKind kind, Position at, const std::string& message, std::size_t span,
+            bool shifts_later);
+  void show_pending();
+  // A shift is about the records after its own that differ, up to the next
+  // that does not or `end`, the end of the table's record lines.
+  void extend_shifts(int end);
+  // The notes on warnings not shown, and the summary line, the table having
+  // ended at `end`; whether there are warnings.
+  bool summarize(Position end, const ReadSummary& read);
+
+  bool warned_at_first_look() const { return warned_at_first_look_; }
+  const std::vector<bool>& covered() const { return covered_; }
+  std::error_code report_error() const { return output_error_; }
+
+ private:
+  bool matters(RecordSpan about, CheckKind kind, Position at) const;
+  void note_warned_records(RecordSpan about, CheckKind kind);
+  void note_agreed();
+  std::string summary_line(const ReadSummary& read) const;
+  void write(const std::string& text);
+
+  const CheckOptions& options_;
+  std::ostream& report_;
+  const SourceWindow& window_;
+  const Comparison* comparison_;
+  bool first_look_;
+  bool out_of_range_as_one_;
+  DiagnosticSink sink_;
+  bool warned_at_first_look_ = false;
+  std::vector<bool> covered_;                           // records a warning told of
+  std::vector<std::size_t> shifts_;                     // the warned records of the shifts told
+  std::array<std::size_t, CHECK_KIND_COUNT> agreed_{};  // findings that change no value
+  long values_out_of_range_ = 0;                        // not told one by one
+  std::error_code output_error_;
+  struct Warning {
+    Position at;
+    std::string text;
+  };
+  std::vector<Warning> pending_;
+};
