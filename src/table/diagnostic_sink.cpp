@@ -9,7 +9,7 @@ namespace {
 // errors: what the note of those not shown counts.
 std::string more_words(Severity severity) {
   std::string words = "more ";
-  words += severity == Severity::error ? "error" : "warning";
+  words += severity == Severity::error ? "error" : severity == Severity::warning ? "warning" : "note";
   return words;
 }
 
@@ -26,7 +26,7 @@ std::string table_location(std::string_view table, Position at) {
 }
 
 DiagnosticSink::DiagnosticSink(DiagnosticStyle style)
-    : style_(std::move(style)), counts_(style_.kind_names.size()) {}
+    : style_(std::move(style)), counts_(style_.kind_names.size()), told_with_another_(counts_.size()) {}
 
 bool DiagnosticSink::take(std::size_t kind) {
   const bool within_cap = style_.max_per_kind == 0 || counts_[kind] < style_.max_per_kind;
@@ -57,6 +57,10 @@ std::string DiagnosticSink::about_table(std::size_t kind, std::string_view messa
 
 void DiagnosticSink::count_unwritten(std::size_t kind, std::size_t count) { counts_[kind] += count; }
 
+void DiagnosticSink::count_told_with_another(std::size_t kind, std::size_t count) {
+  told_with_another_[kind] += count;
+}
+
 std::string DiagnosticSink::note(std::string_view message) const {
   return diagnostic_line(style_.table, Severity::note, message, "", style_.colour);
 }
@@ -78,5 +82,6 @@ std::string DiagnosticSink::notes_of_those_not_shown() const {
 }
 
 std::size_t DiagnosticSink::total() const {
-  return std::accumulate(counts_.begin(), counts_.end(), std::size_t{0});
+  return std::accumulate(counts_.begin(), counts_.end(), std::size_t{0}) +
+         std::accumulate(told_with_another_.begin(), told_with_another_.end(), std::size_t{0});
 }

@@ -45,13 +45,16 @@ class DiagnosticSink {
   // Diagnostics found and counted elsewhere, never written: the note of
   // those not shown counts them too.
   void count_unwritten(std::size_t kind, std::size_t count);
+  // Diagnostics alike to one written, which its message counts ("2,000
+  // lines: ..."): counted, but not among those not shown.
+  void count_told_with_another(std::size_t kind, std::size_t count);
 
   // A note about the table.
   std::string note(std::string_view message) const;
   // For each kind past the cap: "N more warnings [KIND] not shown ...".
   std::string notes_of_those_not_shown() const;
 
-  std::size_t count(std::size_t kind) const { return counts_[kind]; }
+  std::size_t count(std::size_t kind) const { return counts_[kind] + told_with_another_[kind]; }
   std::size_t total() const;
   std::string_view kind_name(std::size_t kind) const { return style_.kind_names[kind]; }
   const std::string& table() const { return style_.table; }
@@ -61,5 +64,6 @@ class DiagnosticSink {
   bool take(std::size_t kind);
 
   DiagnosticStyle style_;
-  std::vector<std::size_t> counts_;
+  std::vector<std::size_t> counts_;             // written, or not shown past the cap
+  std::vector<std::size_t> told_with_another_;  // counted in the message of one written
 };

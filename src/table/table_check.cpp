@@ -16,12 +16,14 @@
 #include "convert/value_file.hpp"
 #include "host/operands.hpp"
 #include "table/check_kinds.hpp"
+#include "table/diagnostic_sink.hpp"
 #include "table/difference_messages.hpp"
 #include "table/dropped_characters.hpp"
 #include "table/field_check.hpp"
 #include "table/grid_message.hpp"
 #include "table/reading.hpp"
 #include "table/reading_comparison.hpp"
+#include "table/reading_problems.hpp"
 #include "table/source_window.hpp"
 #include "table/warning_policy.hpp"
 #include "text/diagnostics.hpp"
@@ -359,25 +361,28 @@ int check_pass(std::string_view table, const CheckOptions& options, const Pass& 
   return check_pass(input, options, pass, report, errors);
 }
 
-// Where the reading cannot read the table as meant, each kind of reason at
-// its first place.
+// Where the reading cannot read the table as meant, each reason at its
+// first place, those alike told once, and of each kind as many as
+// --max-warnings shows.
 void tell_reading_problems(const TableReading& reading, const std::string& name, const CheckOptions& options,
                            std::ostream& report) {
-  for (const ReadingProblem& problem : reading.problems) {
-    std::string location = name;
-    if (problem.line > 0) {
-      const std::string_view line = reading_line(reading, problem.line);
-      const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
-      location = table_location(name, {problem.line, display_column(line, offset)});
-    }
-    report << diagnostic_line(location, Severity::note,
-                              "not read as meant: " + problem.message +
-                                  (&problem == &reading.problems.front()
-                                       ? "; so every place where the converter reads the table otherwise is "
-                                         "a warning"
-                                       : ""),
-                              "", options.colour);
+  DiagnosticSink notes(
+      {name, Severity::note,
+       std::vector<std::string_view>(std::begin(READING_PROBLEM_NAMES), std::end(READING_PROBLEM_NAMES)),
+       options.max_warnings, false, options.colour});
+  bool first = true;
+  for (const ToldProblem& alike : problems_to_tell(reading)) {
+    const ReadingProblem& problem = *alike.first;
+    const auto kind = static_cast<std::size_t>(problem.kind);
+    const std::string message =
+        "not read as meant: " + told_message(alike) +
+        (first ? "; so every place where the converter reads the table otherwise is a warning" : "");
+    first = false;
+    report << (problem.line == 0
+                   ? notes.about_table(kind, message)
+                   : notes.located(kind, problem_position(reading, problem), message, std::nullopt, 0));
   }
+  report << notes.notes_of_those_not_shown();
 }
 
 // The check: a first look tells whether the converter reads anything

@@ -16,6 +16,7 @@
 #include "host/operands.hpp"
 #include "table/diagnostic_sink.hpp"
 #include "table/file_kind.hpp"
+#include "table/reading_problems.hpp"
 #include "text/diagnostics.hpp"
 #include "text/program.hpp"
 
@@ -209,20 +210,24 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   const TableReading reading = read_table(table);
   fixed.description = reading.description;
   std::array<long, READING_PROBLEM_KIND_COUNT> kept{};
+  std::array<long, READING_PROBLEM_KIND_COUNT> told{};
   for (const ReadingProblem& problem : reading.problems) {
+    ++kept[static_cast<std::size_t>(problem.kind)];
+  }
+  for (const ToldProblem& alike : problems_to_tell(reading)) {
+    const ReadingProblem& problem = *alike.first;
     const auto kind = static_cast<std::size_t>(problem.kind);
-    ++kept[kind];
+    ++told[kind];
     if (problem.line == 0) {
-      fixed.errors += diagnostics.about_table(kind, problem.message);
+      fixed.errors += diagnostics.about_table(kind, told_message(alike));
       continue;
     }
-    const std::string_view line = reading_line(reading, problem.line);
-    const std::size_t offset = problem.start - reading.line_starts[problem.line - 1];
-    const long column = display_column(line, offset);
-    fixed.errors += diagnostics.located(kind, {problem.line, column}, problem.message,
-                                        SourceLine{line, column}, problem.length);
+    const Position at = problem_position(reading, problem);
+    fixed.errors += diagnostics.located(
+        kind, at, told_message(alike), SourceLine{problem_line(reading, problem), at.column}, problem.length);
   }
   for (std::size_t kind = 0; kind < reading.problem_counts.size(); ++kind) {
+    diagnostics.count_told_with_another(kind, static_cast<std::size_t>(kept[kind] - told[kind]));
     diagnostics.count_unwritten(kind, static_cast<std::size_t>(reading.problem_counts[kind] - kept[kind]));
   }
   const ReadingCounts& counts = reading.counts;

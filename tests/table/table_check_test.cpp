@@ -659,6 +659,41 @@ TEST(GridCheck, ShowsTheLineWithItsIndexFieldsMarked) {
       << report.str();
 }
 
+// Where the reading cannot read the table as meant, a reason on many lines
+// is one note, with how many lines have it, and reasons of one kind are
+// cut at the limit as warnings are: the report stays short.
+TEST(CheckTable, ReasonsNotReadAsMeantAreToldOnceAndCut) {
+  std::string table;
+  for (int line = 0; line < 3000; ++line) {
+    // Field 4 "x" or "y" on every tenth line, 12 fields on others.
+    table += line % 10 == 5   ? "  1 1 1 " + std::string(line % 20 == 5 ? "x" : "y") + " 2 3 4 5 6 7 8 9 10\n"
+             : line % 10 == 7 ? "  1 2 3 4 5 6 7 8 9 10 11 12\n"
+                              : "  1 2 3 4 5 6 7 8 9 10 11 12 13\n";
+  }
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", table);
+  std::ostringstream report;
+  std::ostringstream errors;
+  EXPECT_EQ(1, check_table({directory / "t.txt", 1, false}, report, errors));
+  std::vector<std::string> notes;
+  const std::string name = (directory / "t.txt").string();
+  for (const std::string& line : lines_of(report.str())) {
+    if (line.find(": note: not read as meant") != std::string::npos ||
+        line.find("more note") != std::string::npos) {
+      notes.push_back(line.substr(name.size()));
+    }
+  }
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          ":6:9: note: not read as meant: 150 lines: field 4 \"x\" is not a number; so every place where the "
+          "converter reads the table otherwise is a warning [not-a-number]",
+          ":8:3: note: not read as meant: 300 lines: 12 fields, not 13 (three index fields and ten values) "
+          "[field-count]",
+          ": note: 1 more note [not-a-number] not shown (--max-warnings changes how many are)"}),
+      notes);
+  EXPECT_LT(lines_of(report.str()).size(), 30U) << report.str();
+}
+
 TEST(CheckTable, UnreadableTableIsAnError) {
   TemporaryDirectory directory;
   std::ostringstream report;

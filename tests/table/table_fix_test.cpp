@@ -214,12 +214,28 @@ TEST(FixTable, SaysWhatItChanged) {
   }
 }
 
+// A fault on many lines is told once, at its first line, with how many
+// lines have it; each other fault at its own place; the count of errors is
+// of every line.
+TEST(FixTable, AFaultOnManyLinesIsToldOnce) {
+  std::string table;
+  for (int line = 0; line < 3000; ++line) {
+    table += line == 1500 ? "1 1 1 x 2 3 4 5 6 7 8 9 10\n" : "1 2 3 4 5 6 7 8 9 10 11 12\n";
+  }
+  const FixedTable fixed = fix_table_text(table, "t", 10);
+  EXPECT_EQ(
+      "t:1:1: error: 2,999 lines: 12 fields, not 13 (three index fields and ten values) [field-count]\n"
+      "t:1501:7: error: field 4 \"x\" is not a number [not-a-number]\n",
+      fixed.errors);
+  EXPECT_EQ(3000, fixed.error_count);
+}
+
 // Past the limit errors are counted as warnings are; a text is shown with its
 // invisible and non-ASCII characters named, and columns count characters.
 TEST(FixTable, ErrorsPastTheLimitAreCountedAndTextsShownReadably) {
   const std::string fullwidth_one = "\xEF\xBC\x91";
   const FixedTable fixed =
-      fix_table_text("1 2 3\n4 5 6\n7 8 9\n" + fullwidth_one + " 1 1 " + NUMBERS + "\n", "t", 1);
+      fix_table_text("1 2 3\n4 5 6 7\n8 9 10 11 12\n" + fullwidth_one + " 1 1 " + NUMBERS + "\n", "t", 1);
   EXPECT_EQ(
       "t:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
       "t:4:1: error: field 1 \"<U+FF11 FULLWIDTH DIGIT ONE>\" is not a number [not-a-number]\n"

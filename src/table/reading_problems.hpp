@@ -1,0 +1,28 @@
+// The reading's problems as a report tells them: a problem that repeats on
+// many lines is told once, at its first line, with how many lines share
+// it, so that a table with the same fault on every line gets one message,
+// not one a line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/reading.hpp"
+#include "text/diagnostics.hpp"
+
+struct ToldProblem {
+  const ReadingProblem* first;  // of the problems alike: of one kind, with one message
+  long lines = 1;               // how many lines have it
+};
+
+// The reading's problems, those alike as one, in the order of their first.
+std::vector<ToldProblem> problems_to_tell(const TableReading& reading);
+
+// "2,000 lines: MESSAGE", or the message alone where one line has it.
+std::string told_message(const ToldProblem& told);
+
+// Where a problem stands in the table, and the line it is on; a problem
+// about the table as a whole has line 0 and no line.
+Position problem_position(const TableReading& reading, const ReadingProblem& problem);
+std::string_view problem_line(const TableReading& reading, const ReadingProblem& problem);
