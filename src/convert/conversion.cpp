@@ -309,8 +309,7 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
 
 std::vector<ValueRecord> converted_records(std::string_view table) {
   TableInput input;
-  input.in_memory = true;
-  input.unread_bytes = table;
+  read_from_memory(input, table);
   std::vector<ValueRecord> records;
   records.reserve(RECORD_COUNT);
   TableFindings found;

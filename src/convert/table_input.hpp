@@ -42,6 +42,12 @@ struct TableInput {
   std::string_view unread_bytes;
 };
 
+// Makes `input` read `table`, held in memory, in place of a file.
+inline void read_from_memory(TableInput& input, std::string_view table) {
+  input.in_memory = true;
+  input.unread_bytes = table;
+}
+
 // The input's next raw bytes, at most `capacity`, from its file or from
 // memory; `count` is 0 only at the end of the input.
 std::error_code read_raw(TableInput& input, char* buffer, std::size_t capacity, std::size_t& count);

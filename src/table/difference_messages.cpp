@@ -7,6 +7,14 @@
 #include "convert/value_text.hpp"
 #include "text/diagnostics.hpp"
 
+std::string and_so_do_the_next(int more) {
+  if (more == 0) {
+    return "";
+  }
+  return more == 1 ? ", and so does the next record"
+                   : ", and so do the next " + grouped(static_cast<std::uint64_t>(more)) + " records";
+}
+
 namespace {
 
 // "one record", "2 records" as a shift's size.
@@ -15,14 +23,13 @@ std::string shift_words(int shift) {
   return size == 1 ? "one record" : std::to_string(size) + " records";
 }
 
+
 // "record 2 (1,1,2) holds the values line 3 gives record 1 (1,1,1), ...".
 std::string difference_message(const Comparison& comparison, int record, int end, std::optional<int> shift) {
   const RecordComparison& records = comparison.records;
   const TableReading& reading = comparison.reading;
   const int more = end - record - 1;
-  const std::string and_more =
-      more == 0 ? ""
-                : ", and so do the next " + counted(static_cast<std::uint64_t>(more), "record", "records");
+  const std::string and_more = and_so_do_the_next(more);
   const int meant = records.meant[static_cast<std::size_t>(record)];
   if (shift) {
     const int place = (meant >= 0 ? meant : record) + *shift;

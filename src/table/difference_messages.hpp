@@ -21,6 +21,10 @@ struct Comparison {
   const std::vector<ValueRecord>& converted;
 };
 
+// ", and so do the next 2 records" of a run's records after its first,
+// ", and so does the next record" of one, nothing of none.
+std::string and_so_do_the_next(int more);
+
 // A run of records, from `first` up to `end`, whose values differ.
 struct Difference {
   CheckKind kind;

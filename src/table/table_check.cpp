@@ -356,8 +356,7 @@ int check_pass(TableInput& input, const CheckOptions& options, const Pass& pass,
 int check_pass(std::string_view table, const CheckOptions& options, const Pass& pass, std::ostream& report,
                std::ostream& errors) {
   TableInput input;
-  input.in_memory = true;
-  input.unread_bytes = table;
+  read_from_memory(input, table);
   return check_pass(input, options, pass, report, errors);
 }
 

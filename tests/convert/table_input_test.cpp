@@ -74,8 +74,7 @@ std::string reads_with_bytes_ahead(const TemporaryDirectory& directory, std::str
 
 std::string reads_in_memory(std::string_view table) {
   TableInput input;
-  input.in_memory = true;
-  input.unread_bytes = table;
+  read_from_memory(input, table);
   ReadLog reads;
   read_record_lines(input, reads);
   return reads.log;

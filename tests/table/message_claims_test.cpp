@@ -218,8 +218,7 @@ class ReadAccount {
  public:
   explicit ReadAccount(std::string_view table) {
     TableInput input;
-    input.in_memory = true;
-    input.unread_bytes = table;
+    read_from_memory(input, table);
     ReadRecorder recorder{reads_, delivered_};
     read_record_lines(input, recorder);
     read_end_ = delivered_.size();
