@@ -73,14 +73,12 @@ constexpr const char* CHECK_HELP =
 // A value file named for a table: exactly a value file's size, with bytes
 // in its first records that no text holds (control characters other than
 // white space), which a table of binary32 values has in almost every record.
-bool looks_like_value_file(const std::filesystem::path& table) {
+bool looks_like_value_file(const OpenedTable& table) {
   constexpr std::size_t LOOKED_AT = 4096;
-  std::error_code error;
-  std::string start;
-  if (table == std::filesystem::path(STANDARD_INPUT_OPERAND) ||
-      std::filesystem::file_size(table, error) != VALUE_FILE_SIZE || read_operand(table, LOOKED_AT, start)) {
+  if (!table.whole || table.head.size() != VALUE_FILE_SIZE) {
     return false;
   }
+  const std::string_view start = std::string_view(table.head).substr(0, LOOKED_AT);
   return std::any_of(start.begin(), start.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 32 && !is_white_space(c)) || byte == 127;
@@ -115,25 +113,43 @@ std::vector<OutlinedRecords> outlined_records(const std::vector<WarnedRecords>& 
   return outlined;
 }
 
-// Checks the table, from the file or from `fixed` when given, and with a
-// picture named draws the values it gives, the warned records outlined.
-int check(CheckOptions options, const std::string* fixed, const std::optional<std::string>& picture,
-          std::ostream& report, std::ostream& errors) {
+// The size the picture's title gives the table: what the file holds, where
+// the table is a file.
+std::optional<std::uintmax_t> table_size(const CheckOptions& options, const OpenedTable& table,
+                                         const std::string* fixed) {
+  if (options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+    return std::nullopt;
+  }
+  if (fixed != nullptr) {
+    return fixed->size();
+  }
+  if (table.whole) {
+    return table.head.size();
+  }
+  std::error_code unknown_size;
+  const auto size = std::filesystem::file_size(options.table, unknown_size);
+  return unknown_size ? std::nullopt : std::optional<std::uintmax_t>(size);
+}
+
+// Checks the opened table, or `fixed` when given, and with a picture named
+// draws the values it gives, the warned records outlined.
+int check(CheckOptions options, OpenedTable& table, const std::string* fixed,
+          const std::optional<std::string>& picture, std::ostream& report, std::ostream& errors) {
   std::vector<WarnedRecords> warned;
   std::string values;
   if (picture) {
     options.warned_records = &warned;
     options.converted_values = &values;
   }
-  const int status =
-      fixed ? check_fixed_table(options, *fixed, report, errors) : check_table(options, report, errors);
+  const std::optional<std::uintmax_t> size = table_size(options, table, fixed);
+  const int status = fixed ? check_fixed_table(options, *fixed, report, errors)
+                           : check_opened_table(options, table, report, errors);
   if (!picture || status == COMPARER_TROUBLE) {
     return status;
   }
   std::string title = "values from " + operand_name(options.table);
-  std::error_code unknown_size;
-  if (const auto size = std::filesystem::file_size(options.table, unknown_size); !unknown_size) {
-    title += ", " + grouped(size) + " bytes";
+  if (size) {
+    title += ", " + grouped(*size) + " bytes";
   }
   const RgbImage image = draw_values(values, title, outlined_records(warned));
   values = std::string();  // the encoder's own copies take the room
@@ -193,24 +209,33 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   }
   const host::File report_file = report_to_errors ? host::standard_error() : host::standard_output();
   options.colour = uses_colour(*colour, standard_streams ? &report_file : nullptr);
-  if (looks_like_value_file(options.table)) {
+  // The table is read once: what decides the value file, the check, the
+  // fix and the picture's title are all of these bytes.
+  OpenedTable table;
+  if (const int status = open_table(options, table, errors)) {
+    return status;
+  }
+  if (looks_like_value_file(table)) {
     return report_failure(CHECK_PROGRAM, errors, operand_name(options.table),
                           "this looks like a value file, not a table: " + grouped(VALUE_FILE_SIZE) +
                               " bytes, with bytes no text holds; garvo-dump " +
-                              as_shell_word(operand_name(options.table)) + " shows it as a table");
+                              (options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)
+                                   ? std::string(STANDARD_INPUT_OPERAND)
+                                   : as_shell_word(operand_name(options.table))) +
+                              " shows it as a table");
   }
   options.grid_check = !command_line.has("--no-grid-check");
   options.backup = !command_line.has("--no-backup");
   options.show_source = !command_line.has("--no-caret");
   if (!fix) {
-    return check(options, nullptr, picture, out, errors);
+    return check(options, table, nullptr, picture, out, errors);
   }
   // The fixed table is then checked as it now stands. A table fixed to
   // standard output is the whole of that output: its report goes to
   // standard error.
   std::string fixed;
-  if (const int status = fix_table(options, out, errors, fixed)) {
+  if (const int status = fix_opened_table(options, table, out, errors, fixed)) {
     return status;
   }
-  return check(options, &fixed, picture, report_to_errors ? errors : out, errors);
+  return check(options, table, &fixed, picture, report_to_errors ? errors : out, errors);
 }

@@ -450,26 +450,50 @@ bool converter_reads_as_written(const CheckOptions& options, std::string_view ta
   return check_pass(table, plain, {.first_look = true}, report, errors) == 0;
 }
 
-int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
-  TableInput input;
-  if (const auto error = open_operand(options.table, input.file)) {
+int open_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors) {
+  if (const auto error = open_operand(options.table, table.input.file)) {
     return report_failure(errors, options.table, error.message());
   }
   // The table whole, where it is no larger than a table can be read whole.
-  std::string head;
+  std::string& head = table.head;
   for (std::size_t count = 1; count > 0 && head.size() <= READING_LIMIT;) {
     const std::size_t held = head.size();
     head.resize(held + std::min(INPUT_BLOCK_SIZE, READING_LIMIT + 1 - held));
-    const auto error = host::read_some(input.file, head.data() + held, head.size() - held, count);
+    const auto error = host::read_some(table.input.file, head.data() + held, head.size() - held, count);
     head.resize(held + (error ? 0 : count));
     if (error) {
-      close_table(input);
+      close_table(table.input);
       return report_failure(errors, options.table, error.message());
     }
   }
-  if (head.size() <= READING_LIMIT) {
-    close_table(input);
-    return check_table_text(options, head, report, errors);
+  table.whole = head.size() <= READING_LIMIT;
+  if (table.whole) {
+    close_table(table.input);
+  }
+  return 0;
+}
+
+int read_whole_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors) {
+  std::string& bytes = table.head;
+  for (std::size_t count = 1; !table.whole && count > 0;) {
+    const std::size_t held = bytes.size();
+    bytes.resize(held + INPUT_BLOCK_SIZE);
+    const auto error = host::read_some(table.input.file, bytes.data() + held, INPUT_BLOCK_SIZE, count);
+    bytes.resize(held + (error ? 0 : count));
+    if (error) {
+      close_table(table.input);
+      return report_failure(errors, options.table, error.message());
+    }
+    table.whole = count == 0;
+  }
+  close_table(table.input);
+  return 0;
+}
+
+int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& report,
+                       std::ostream& errors) {
+  if (table.whole) {
+    return check_table_text(options, table.head, report, errors);
   }
   // Larger: checked as a stream, the bytes read ahead first.
   const std::string name = operand_name(options.table);
@@ -478,6 +502,14 @@ int check_table(const CheckOptions& options, std::ostream& report, std::ostream&
                                 " bytes, and not read as meant; so every place where the converter reads it "
                                 "otherwise is a warning",
                             "", options.colour);
-  input.unread_bytes = head;
-  return check_pass(input, options, {}, report, errors);
+  table.input.unread_bytes = table.head;
+  return check_pass(table.input, options, {}, report, errors);
+}
+
+int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
+  OpenedTable table;
+  if (const int status = open_table(options, table, errors)) {
+    return status;
+  }
+  return check_opened_table(options, table, report, errors);
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/table_input.hpp"
 #include "table/check_kinds.hpp"
 
 inline constexpr std::size_t DEFAULT_MAX_WARNINGS = 10;
@@ -36,7 +37,28 @@ struct CheckOptions {
   std::string* converted_values = nullptr;
 };
 
-// Checks the table; writes the warnings and a summary to `report`, and a
+// A table as a front opens it, read once: its bytes where it is no larger
+// than the check reads whole, else the first of them, the rest still to
+// come from `input`.
+struct OpenedTable {
+  TableInput input;
+  std::string head;
+  bool whole = false;  // `head` holds every byte of the table
+};
+
+// Opens the table options.table names and reads its head; returns 0, or
+// reports the failure to `errors` and returns 2.
+int open_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors);
+
+// Reads the rest of an opened table into its head, which then holds it
+// whole; returns 0, or reports the failure and returns 2.
+int read_whole_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors);
+
+// Checks an opened table, as check_table does, and closes it.
+int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& report,
+                       std::ostream& errors);
+
+// Opens and checks the table; writes the warnings and a summary to `report`, and a
 // failure to read the table to `errors`. Returns the exit status: 0 when
 // there is nothing to report, 1 when there are warnings, 2 when the table
 // cannot be read.

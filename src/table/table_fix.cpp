@@ -325,12 +325,21 @@ int replace_table(const CheckOptions& options, std::string_view bytes, std::stri
 }  // namespace
 
 int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text) {
+  OpenedTable table;
+  if (const int status = open_table(options, table, errors)) {
+    return status;
+  }
+  return fix_opened_table(options, table, out, errors, fixed_text);
+}
+
+int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& out, std::ostream& errors,
+                     std::string& fixed_text) {
   const std::string name = operand_name(options.table);
   const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
-  std::string bytes;
-  if (const auto error = read_operand(options.table, std::numeric_limits<std::size_t>::max(), bytes)) {
-    return report_failure(CHECK_PROGRAM, errors, name, error.message());
+  if (const int status = read_whole_table(options, table, errors)) {
+    return status;
   }
+  std::string bytes = std::move(table.head);
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
   std::string_view nothing_to_fix;  // why, where the table is left as it was

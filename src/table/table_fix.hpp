@@ -52,3 +52,6 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
 // Returns the exit status: 0 when the table was fixed, 2 when it cannot be
 // read, fixed or written.
 int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text);
+// The same for a table its front has opened.
+int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& out, std::ostream& errors,
+                     std::string& fixed_text);

@@ -171,6 +171,23 @@ TEST(ToolOutput, TableLargerThanMemoryIsReported) {
   EXPECT_EQ(std::vector<std::string>{"big.txt"}, directory.entries());
 }
 
+// A value file given to the check on standard input is told as one, as a
+// named one is, and the command it suggests reads standard input too.
+TEST(ToolOutput, ValueFileOnStandardInputIsToldAsOne) {
+  TemporaryDirectory directory;
+  write_file(directory / "garvo_data.txt", garvo_test::numbered_lines(0, RECORD_COUNT));
+  ASSERT_EQ(0, run_converter(directory).status);
+  const ProgramResult result = run_converter(
+      directory,
+      {.arguments = {"-"}, .program = GARVO_CHECK_PATH, .standard_input = directory / "garvo_data.dat"});
+  EXPECT_EQ(2, result.status);
+  EXPECT_EQ(
+      "garvo-check: <stdin>: this looks like a value file, not a table: 1,351,680 bytes, with bytes no "
+      "text holds; garvo-dump - shows it as a table\n",
+      result.standard_error);
+  EXPECT_EQ("", result.standard_output);
+}
+
 // The three programs' statuses and messages, case by case: one table, as the
 // README's exit-status section gives it. "{p}" in a message stands for the
 // program's name, "{operands}" for its operands in the usage line.
