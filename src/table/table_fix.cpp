@@ -190,7 +190,7 @@ void prove(const TableReading& reading, FixedTable& fixed, DiagnosticSink& diagn
         const std::string_view line = reading_line(reading, meant.line);
         const std::size_t offset = meant.start - reading.line_starts[meant.line - 1];
         const long column = display_column(line, offset);
-        fixed.errors += diagnostics.located(NOT_PROVED_ERROR, {meant.line, column},
+        fixed.errors += diagnostics.located(NOT_PROVED_ERROR, {static_cast<long>(meant.line), column},
                                             "the converter would not read field " +
                                                 std::to_string(LEADING_FIELD_COUNT + value + 1) +
                                                 " of the fixed table as the value written here",
