@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,25 @@ struct KindCounts {
   std::map<std::string, long> not_shown;
 };
 
+// How many problems a diagnostic tells of: one, or as many as its message
+// counts ("2,000 lines: ...", "3 times on 2 lines: ...").
+long problems_told(const std::string& line) {
+  std::size_t at = std::string::npos;
+  for (const std::string_view severity : {": error: ", ": warning: "}) {
+    if (const std::size_t found = line.find(severity); found != std::string::npos) {
+      at = found + severity.size();
+      break;
+    }
+  }
+  std::string number;
+  for (; at < line.size() && (std::isdigit(static_cast<unsigned char>(line[at])) || line[at] == ','); ++at) {
+    number += line[at] == ',' ? "" : std::string(1, line[at]);
+  }
+  const std::string_view rest = at < line.size() ? std::string_view(line).substr(at) : std::string_view();
+  const bool counts = !number.empty() && (rest.starts_with(" lines: ") || rest.starts_with(" times"));
+  return counts ? std::atol(number.c_str()) : 1;
+}
+
 KindCounts kinds_in(const std::string& report) {
   KindCounts counts;
   for (const std::string& line : lines_of(report)) {
@@ -84,7 +104,7 @@ KindCounts kinds_in(const std::string& report) {
     }
     const std::string kind = line.substr(open + 1, close - open - 1);
     if (diagnostic && line.ends_with("]")) {
-      ++counts.shown[kind];
+      counts.shown[kind] += problems_told(line);
     } else if (note != std::string::npos && line.find(" not shown (") != std::string::npos) {
       const long more = std::atol(line.c_str() + note + 8);
       if (more <= 0) {

@@ -26,17 +26,24 @@ std::string table_location(std::string_view table, Position at) {
 }
 
 DiagnosticSink::DiagnosticSink(DiagnosticStyle style)
-    : style_(std::move(style)), counts_(style_.kind_names.size()), told_with_another_(counts_.size()) {}
+    : style_(std::move(style)),
+      counts_(style_.kind_names.size()),
+      told_with_another_(counts_.size()),
+      not_shown_alike_(counts_.size()) {}
 
-bool DiagnosticSink::take(std::size_t kind) {
+bool DiagnosticSink::take(std::size_t kind, std::size_t alike) {
   const bool within_cap = style_.max_per_kind == 0 || counts_[kind] < style_.max_per_kind;
+  // Within the cap one is written, and its message tells of the others;
+  // past it, all are among those not shown.
   ++counts_[kind];
+  (within_cap ? told_with_another_[kind] : not_shown_alike_[kind]) += alike - 1;
   return within_cap;
 }
 
 std::string DiagnosticSink::located(std::size_t kind, Position at, std::string_view message,
-                                    const std::optional<SourceLine>& source, std::size_t span) {
-  if (!take(kind)) {
+                                    const std::optional<SourceLine>& source, std::size_t span,
+                                    std::size_t alike) {
+  if (!take(kind, alike)) {
     return {};
   }
   std::string text = diagnostic_line(table_location(style_.table, at), style_.severity, message,
@@ -48,18 +55,14 @@ std::string DiagnosticSink::located(std::size_t kind, Position at, std::string_v
   return text;
 }
 
-std::string DiagnosticSink::about_table(std::size_t kind, std::string_view message) {
-  if (!take(kind)) {
+std::string DiagnosticSink::about_table(std::size_t kind, std::string_view message, std::size_t alike) {
+  if (!take(kind, alike)) {
     return {};
   }
   return diagnostic_line(style_.table, style_.severity, message, kind_name(kind), style_.colour);
 }
 
 void DiagnosticSink::count_unwritten(std::size_t kind, std::size_t count) { counts_[kind] += count; }
-
-void DiagnosticSink::count_told_with_another(std::size_t kind, std::size_t count) {
-  told_with_another_[kind] += count;
-}
 
 std::string DiagnosticSink::note(std::string_view message) const {
   return diagnostic_line(style_.table, Severity::note, message, "", style_.colour);
@@ -72,7 +75,8 @@ std::string DiagnosticSink::notes_of_those_not_shown() const {
     if (style_.max_per_kind == 0 || counts_[kind] <= style_.max_per_kind) {
       continue;
     }
-    std::string message = counted(counts_[kind] - style_.max_per_kind, more, more + "s");
+    std::string message =
+        counted(counts_[kind] - style_.max_per_kind + not_shown_alike_[kind], more, more + "s");
     message += " [";
     message += kind_name(kind);
     message += "] not shown (--max-warnings changes how many are)";
@@ -83,5 +87,6 @@ std::string DiagnosticSink::notes_of_those_not_shown() const {
 
 std::size_t DiagnosticSink::total() const {
   return std::accumulate(counts_.begin(), counts_.end(), std::size_t{0}) +
-         std::accumulate(told_with_another_.begin(), told_with_another_.end(), std::size_t{0});
+         std::accumulate(told_with_another_.begin(), told_with_another_.end(), std::size_t{0}) +
+         std::accumulate(not_shown_alike_.begin(), not_shown_alike_.end(), std::size_t{0});
 }

@@ -37,33 +37,36 @@ class DiagnosticSink {
 
   // A diagnostic of `kind` at `at`, counted; its text, followed where asked
   // by `source` with a caret under the `span` bytes from the place, or
-  // empty past the cap.
+  // empty past the cap. `alike` diagnostics, all of them, where its message
+  // tells of that many ("2,000 lines: ..."): past the cap they are all
+  // among those not shown.
   std::string located(std::size_t kind, Position at, std::string_view message,
-                      const std::optional<SourceLine>& source, std::size_t span);
+                      const std::optional<SourceLine>& source, std::size_t span, std::size_t alike = 1);
   // A diagnostic about the table as a whole, counted likewise.
-  std::string about_table(std::size_t kind, std::string_view message);
+  std::string about_table(std::size_t kind, std::string_view message, std::size_t alike = 1);
   // Diagnostics found and counted elsewhere, never written: the note of
   // those not shown counts them too.
   void count_unwritten(std::size_t kind, std::size_t count);
-  // Diagnostics alike to one written, which its message counts ("2,000
-  // lines: ..."): counted, but not among those not shown.
-  void count_told_with_another(std::size_t kind, std::size_t count);
 
   // A note about the table.
   std::string note(std::string_view message) const;
   // For each kind past the cap: "N more warnings [KIND] not shown ...".
   std::string notes_of_those_not_shown() const;
 
-  std::size_t count(std::size_t kind) const { return counts_[kind] + told_with_another_[kind]; }
+  std::size_t count(std::size_t kind) const {
+    return counts_[kind] + told_with_another_[kind] + not_shown_alike_[kind];
+  }
   std::size_t total() const;
   std::string_view kind_name(std::size_t kind) const { return style_.kind_names[kind]; }
   const std::string& table() const { return style_.table; }
 
  private:
-  // Counts one diagnostic of `kind`; whether it is within the cap.
-  bool take(std::size_t kind);
+  // Counts a diagnostic of `kind` that tells of `alike`; whether it is
+  // within the cap.
+  bool take(std::size_t kind, std::size_t alike);
 
   DiagnosticStyle style_;
   std::vector<std::size_t> counts_;             // written, or not shown past the cap
   std::vector<std::size_t> told_with_another_;  // counted in the message of one written
+  std::vector<std::size_t> not_shown_alike_;    // told of by one past the cap, beyond it
 };

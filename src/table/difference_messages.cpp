@@ -23,7 +23,6 @@ std::string shift_words(int shift) {
   return size == 1 ? "one record" : std::to_string(size) + " records";
 }
 
-
 // "record 2 (1,1,2) holds the values line 3 gives record 1 (1,1,1), ...".
 std::string difference_message(const Comparison& comparison, int record, int end, std::optional<int> shift) {
   const RecordComparison& records = comparison.records;

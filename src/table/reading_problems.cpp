@@ -12,8 +12,12 @@ std::vector<ToldProblem> problems_to_tell(const TableReading& reading) {
     if (first) {
       told.push_back({&problem});
       last_line.push_back(problem.line);
-    } else if (last_line[entry->second] != problem.line) {
-      ++told[entry->second].lines;
+      continue;
+    }
+    ToldProblem& same = told[entry->second];
+    ++same.problems;
+    if (last_line[entry->second] != problem.line) {
+      ++same.lines;
       last_line[entry->second] = problem.line;
     }
   }
@@ -21,10 +25,15 @@ std::vector<ToldProblem> problems_to_tell(const TableReading& reading) {
 }
 
 std::string told_message(const ToldProblem& told) {
-  if (told.lines == 1) {
-    return told.first->message;
+  const auto times = static_cast<std::uint64_t>(told.problems);
+  const auto lines = static_cast<std::uint64_t>(told.lines);
+  std::string count;
+  if (times == lines) {
+    count = lines == 1 ? "" : grouped(lines) + " lines: ";
+  } else {
+    count = grouped(times) + " times" + (lines == 1 ? "" : " on " + grouped(lines) + " lines") + ": ";
   }
-  return grouped(static_cast<std::uint64_t>(told.lines)) + " lines: " + told.first->message;
+  return count + told.first->message;
 }
 
 std::string_view problem_line(const TableReading& reading, const ReadingProblem& problem) {

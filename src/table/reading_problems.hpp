@@ -14,12 +14,14 @@
 struct ToldProblem {
   const ReadingProblem* first;  // of the problems alike: of one kind, with one message
   long lines = 1;               // how many lines have it
+  long problems = 1;            // how many problems it stands for, more than one a line where so
 };
 
 // The reading's problems, those alike as one, in the order of their first.
 std::vector<ToldProblem> problems_to_tell(const TableReading& reading);
 
-// "2,000 lines: MESSAGE", or the message alone where one line has it.
+// "2,000 lines: MESSAGE", "3 times on 2 lines: MESSAGE" where a line has it
+// more than once, or the message alone where it stands for one problem.
 std::string told_message(const ToldProblem& told);
 
 // Where a problem stands in the table, and the line it is on; a problem

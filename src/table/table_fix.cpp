@@ -210,24 +210,23 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   const TableReading reading = read_table(table);
   fixed.description = reading.description;
   std::array<long, READING_PROBLEM_KIND_COUNT> kept{};
-  std::array<long, READING_PROBLEM_KIND_COUNT> told{};
   for (const ReadingProblem& problem : reading.problems) {
     ++kept[static_cast<std::size_t>(problem.kind)];
   }
   for (const ToldProblem& alike : problems_to_tell(reading)) {
     const ReadingProblem& problem = *alike.first;
     const auto kind = static_cast<std::size_t>(problem.kind);
-    ++told[kind];
+    const auto problems = static_cast<std::size_t>(alike.problems);
     if (problem.line == 0) {
-      fixed.errors += diagnostics.about_table(kind, told_message(alike));
+      fixed.errors += diagnostics.about_table(kind, told_message(alike), problems);
       continue;
     }
     const Position at = problem_position(reading, problem);
-    fixed.errors += diagnostics.located(
-        kind, at, told_message(alike), SourceLine{problem_line(reading, problem), at.column}, problem.length);
+    fixed.errors +=
+        diagnostics.located(kind, at, told_message(alike),
+                            SourceLine{problem_line(reading, problem), at.column}, problem.length, problems);
   }
   for (std::size_t kind = 0; kind < reading.problem_counts.size(); ++kind) {
-    diagnostics.count_told_with_another(kind, static_cast<std::size_t>(kept[kind] - told[kind]));
     diagnostics.count_unwritten(kind, static_cast<std::size_t>(reading.problem_counts[kind] - kept[kind]));
   }
   const ReadingCounts& counts = reading.counts;

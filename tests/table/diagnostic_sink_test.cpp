@@ -55,6 +55,19 @@ TEST(DiagnosticSink, WritesUpToTheCapAndNotesThoseNotShown) {
   }
 }
 
+// A diagnostic that tells of many alike ("3 lines: ..."): within the cap
+// they count as told, past it every one of them is among those not shown.
+TEST(DiagnosticSink, CountsTheDiagnosticsAlikeThatOneTellsOf) {
+  DiagnosticSink sink = sink_of(Severity::error, 1);
+  EXPECT_FALSE(sink.located(FIRST_KIND, {1, 1}, "3 lines: first", std::nullopt, 1, 3).empty());
+  EXPECT_TRUE(sink.located(FIRST_KIND, {5, 1}, "4 lines: other", std::nullopt, 1, 4).empty());
+  EXPECT_TRUE(sink.located(FIRST_KIND, {9, 1}, "last", std::nullopt, 1).empty());
+  EXPECT_EQ(8U, sink.count(FIRST_KIND));
+  EXPECT_EQ(8U, sink.total());
+  EXPECT_EQ("t: note: 5 more errors [first-kind] not shown (--max-warnings changes how many are)\n",
+            sink.notes_of_those_not_shown());
+}
+
 TEST(DiagnosticSink, CapsEachKindOnItsOwn) {
   DiagnosticSink sink = sink_of(Severity::warning, 2);
   for (int k = 0; k < 3; ++k) {
