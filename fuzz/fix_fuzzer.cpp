@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -66,11 +67,14 @@ std::vector<std::vector<std::string>> fields_of(const std::string& text) {
 }
 
 // What a report shows of each kind ("[kind]" at the end of a warning or an
-// error), and what its notes say is not shown.
+// error): how many problems each diagnostic tells of, in order; and what
+// its notes say is not shown.
 struct KindCounts {
-  std::map<std::string, long> shown;
+  std::map<std::string, std::vector<long>> shown;
   std::map<std::string, long> not_shown;
 };
+
+long sum_of(const std::vector<long>& counts) { return std::accumulate(counts.begin(), counts.end(), 0L); }
 
 // How many problems a diagnostic tells of: one, or as many as its message
 // counts ("2,000 lines: ...", "3 times on 2 lines: ...").
@@ -104,7 +108,7 @@ KindCounts kinds_in(const std::string& report) {
     }
     const std::string kind = line.substr(open + 1, close - open - 1);
     if (diagnostic && line.ends_with("]")) {
-      counts.shown[kind] += problems_told(line);
+      counts.shown[kind].push_back(problems_told(line));
     } else if (note != std::string::npos && line.find(" not shown (") != std::string::npos) {
       const long more = std::atol(line.c_str() + note + 8);
       if (more <= 0) {
@@ -116,20 +120,22 @@ KindCounts kinds_in(const std::string& report) {
   return counts;
 }
 
-// With `limit`, each kind shows at most that many of what `all` shows, and
-// a note counts the rest, only where there are any.
+// With `limit`, each kind shows the first of the diagnostics `all` shows, at
+// most that many, and a note counts the problems of the rest, only where
+// there are any.
 void expect_cut_at(const std::string& all, const std::string& limited, long limit) {
   const KindCounts every = kinds_in(all);
   const KindCounts cut = kinds_in(limited);
   if (!every.not_shown.empty()) {
     fail("a report without a limit leaves diagnostics out");
   }
-  for (const auto& [kind, count] : every.shown) {
-    const long shown = std::min(count, limit);
+  for (const auto& [kind, told] : every.shown) {
+    const std::vector<long> first(told.begin(),
+                                  told.begin() + std::min(static_cast<long>(told.size()), limit));
     const auto noted = cut.not_shown.find(kind);
-    if (cut.shown.count(kind) == 0 || cut.shown.at(kind) != shown ||
-        (noted == cut.not_shown.end() ? 0 : noted->second) != count - shown) {
-      fail("with a limit of " + std::to_string(limit) + ", " + std::to_string(count) + " [" + kind +
+    if (cut.shown.count(kind) == 0 || cut.shown.at(kind) != first ||
+        (noted == cut.not_shown.end() ? 0 : noted->second) != sum_of(told) - sum_of(first)) {
+      fail("with a limit of " + std::to_string(limit) + ", " + std::to_string(sum_of(told)) + " [" + kind +
            "] are shown or counted wrong:\n" + limited);
     }
   }
@@ -270,8 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FixedTable fixed = fix_table_text(table, "t", 0);
   if (fixed.error_count > 0) {
     long shown = 0;
-    for (const auto& [kind, count] : kinds_in(fixed.errors).shown) {
-      shown += count;
+    for (const auto& [kind, told] : kinds_in(fixed.errors).shown) {
+      shown += sum_of(told);
     }
     if (shown != fixed.error_count) {
       fail(std::to_string(fixed.error_count) + " errors counted, " + std::to_string(shown) + " shown");
