@@ -4,28 +4,40 @@
 #   tests/zsh_completion_test.zsh PROGRAM_DIRECTORY [COMPLETION_DIRECTORY]
 # Without COMPLETION_DIRECTORY, zsh finds _garvo where it looks by itself.
 emulate -L zsh
-zmodload zsh/zpty || exit 1
+zmodload zsh/zpty zsh/datetime zsh/zselect || exit 1
 programs=${1:A}
 completions=${2:+${2:A}}
 failed=0
 
-# What the terminal shows after `line` and a Tab. The shell prints a mark
-# once it is done (its echo splits the mark with quotes, so only the output
-# matches), and the read waits for it.
+# What the terminal shows after `line` and a Tab, read until every expected
+# option is shown or ten seconds pass. Nothing more is typed before then: zsh
+# lists no completions while typed-ahead input waits, and a slow program's
+# --help would lose the list to the next line. The shell then prints a mark
+# (its echo splits the mark with quotes, so only the output matches), and the
+# read waits for it.
 zpty shell zsh -f -i
 zpty -w shell "PATH=$programs:\$PATH; fpath=($completions \$fpath); autoload -Uz compinit; compinit -u -D; print RE''ADY"
 zpty -r shell ignored '*READY*' || exit 1
+all_shown() {
+  local option
+  for option in ${=2}; do [[ $1 == *$option* ]] || return 1; done
+}
 shown() {
-  local screen
-  zpty -n -w shell "$1"$'\t'
+  local line=$1 expected=$2 screen= part
+  local -F deadline=$(( EPOCHREALTIME + 10 ))
+  zpty -n -w shell "$line"$'\t'
+  until all_shown "$screen" "$expected" || (( EPOCHREALTIME > deadline )); do
+    zselect -t 5
+    while zpty -rt shell part; do screen+=$part; done
+  done
   zpty -w shell $'\C-u'"print DO''NE"
-  zpty -r shell screen '*DONE*'
-  print -r -- $screen
+  zpty -r shell part '*DONE*'
+  print -r -- $screen$part
 }
 
 # command line | what must be shown, in order
 while IFS='|' read -r line expected; do
-  screen=$(shown $line)
+  screen=$(shown "$line" "$expected")
   for option in ${=expected}; do
     if [[ $screen != *$option* ]]; then
       print -r -- "\"$line\" and a Tab do not show $option"
