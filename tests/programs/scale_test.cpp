@@ -169,8 +169,8 @@ TEST_F(Scale, HundredMegabyteLineWithoutLineFeed) {
 
 // Eight mebibytes: a cost that grows with the square of a line's length takes
 // minutes there, one in step with it a fraction of a second; under an
-// emulator, one.
-const std::size_t MISTAKEN_FILE_SIZE = (garvo_test::EMULATOR.empty() ? 8 : 1) << 20;
+// emulator or the sanitizers, one.
+const std::size_t MISTAKEN_FILE_SIZE = (garvo_test::SAMPLED_RUN ? 1 : 8) << 20;
 
 enum class Run { check, fix, convert };
 

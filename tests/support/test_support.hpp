@@ -74,13 +74,16 @@ class TemporaryDirectory {
   std::filesystem::path path_;
 };
 
-// Whether the tests run through an emulator of another processor, where the
-// longest generated checks take fewer seeds to stay within CI's time.
+// Whether the tests run through an emulator of another processor or under
+// the sanitizers, each of which makes a program several times slower: there
+// the longest generated checks take a sample of their seeds and sizes, to
+// stay within CI's time, and the native run takes them all.
 #ifdef GARVO_EMULATOR
 inline constexpr bool UNDER_AN_EMULATOR = sizeof(GARVO_EMULATOR) > 1;
 #else
 inline constexpr bool UNDER_AN_EMULATOR = false;
 #endif
+inline constexpr bool SAMPLED_RUN = UNDER_AN_EMULATOR || SANITIZED;
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary);

@@ -924,10 +924,10 @@ void PrintTo(const TableShape& shape, std::ostream* out) { *out << shape.name; }
 
 class MessageClaims : public testing::TestWithParam<TableShape> {};
 
-// Under an emulator a fifth of the seeds: the reads are the same on every
-// processor, and the run stays within CI's time.
+// Under an emulator or the sanitizers a fifth of the seeds: the reads are the
+// same on every processor, and the run stays within CI's time.
 TEST_P(MessageClaims, HoldForTheReads) {
-  const int seeds = garvo_test::UNDER_AN_EMULATOR ? std::max(1, GetParam().seeds / 5) : GetParam().seeds;
+  const int seeds = garvo_test::SAMPLED_RUN ? std::max(1, GetParam().seeds / 5) : GetParam().seeds;
   for (int seed = 0; seed < seeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     check_claims(GetParam(), seed);

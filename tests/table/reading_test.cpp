@@ -236,9 +236,8 @@ TEST_P(DialectTables, FixGivesTheGridsValuesOrRefusesAtTheMissingValue) {
   SCOPED_TRACE(fixed.description);
   // The check on the table as it stands warns exactly where the converter
   // writes other values than the grid's, where the table can be read as
-  // meant; under an emulator, for every fourth seed, to stay within CI's
-  // time.
-  if (!table.missing_line && (!garvo_test::UNDER_AN_EMULATOR || seed % 4 == 0)) {
+  // meant.
+  if (!table.missing_line) {
     EXPECT_EQ("", garvo_test::warned_where_values_differ(table.bytes, table.values));
   }
   if (table.missing_line) {
@@ -261,6 +260,8 @@ TEST_P(DialectTables, FixGivesTheGridsValuesOrRefusesAtTheMissingValue) {
   EXPECT_EQ(static_cast<long>(table.values.size()), fixed.record_lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DialectTables, testing::Range(0, 96));
+// Under an emulator or the sanitizers every fifth seed, three of them whole
+// grids.
+INSTANTIATE_TEST_SUITE_P(Seeds, DialectTables, testing::Range(0, 96, garvo_test::SAMPLED_RUN ? 5 : 1));
 
 }  // namespace
