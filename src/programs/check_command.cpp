@@ -233,9 +233,25 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   // The fixed table is then checked as it now stands. A table fixed to
   // standard output is the whole of that output: its report goes to
   // standard error.
-  std::string fixed;
+  FixedResult fixed;
   if (const int status = fix_opened_table(options, table, out, errors, fixed)) {
     return status;
   }
-  return check(options, table, &fixed, picture, report_to_errors ? errors : out, errors);
+  std::ostream& report = report_to_errors ? errors : out;
+  if (fixed.whole) {
+    return check(options, table, &fixed.text, picture, report, errors);
+  }
+  // Larger than is read whole, the fixed table is checked as it now stands
+  // on disk; standard input is read once.
+  if (options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
+    report << operand_name(options.table)
+           << ": the fixed table is not checked: it is larger than is read whole, and standard input is "
+              "read once\n";
+    return finish_output(CHECK_PROGRAM, report, errors, 0);
+  }
+  OpenedTable written;
+  if (const int status = open_table(options, written, errors)) {
+    return status;
+  }
+  return check(options, written, nullptr, picture, report, errors);
 }

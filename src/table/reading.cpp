@@ -19,7 +19,7 @@ constexpr std::size_t SAMPLE_LINES = 512;
 
 }  // namespace
 
-TableReading read_table(std::string_view bytes) {
+TableReading read_table(std::string_view bytes, std::size_t record_limit) {
   TableReading reading;
   // A control-Z as the file's last byte is the old end-of-file mark.
   if (!bytes.empty() && bytes.back() == '\x1a') {
@@ -100,8 +100,8 @@ TableReading read_table(std::string_view bytes) {
   Dialect chosen = dialects[top.front()];
   chosen.encoding = decoded.encoding;
   reading.dialect = chosen;
-  reading.records.reserve(static_cast<std::size_t>(best.records));
-  run_pass(reading.text, reading.line_starts, reading.dialect, &reading, lines);
+  reading.records.reserve(std::min(static_cast<std::size_t>(best.records), record_limit));
+  run_pass(reading.text, reading.line_starts, reading.dialect, &reading, lines, record_limit);
 
   // Another reading as good that gives other values: the table does not say
   // which is meant.
@@ -120,7 +120,8 @@ TableReading read_table(std::string_view bytes) {
       }
       TableReading alternative;
       alternative.dialect = theirs;
-      run_pass(reading.text, reading.line_starts, alternative.dialect, &alternative, lines);
+      run_pass(reading.text, reading.line_starts, alternative.dialect, &alternative, reading.lines_read,
+               record_limit);
       const auto differs = [](const ReadNumber& a, const ReadNumber& b) {
         return a.missing != b.missing ||
                std::bit_cast<std::uint32_t>(a.value) != std::bit_cast<std::uint32_t>(b.value);

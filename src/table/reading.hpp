@@ -134,13 +134,19 @@ struct TableReading {
   Dialect dialect;
   std::string description;  // "read as: ..."
   std::vector<ReadRecord> records;
+  // The lines the records were read from: all of them, or those up to the
+  // line that ends the last record where the reading kept no more.
+  std::uint32_t lines_read = 0;
   std::vector<ReadingProblem> problems;                           // the first of each kind
   std::array<long, READING_PROBLEM_KIND_COUNT> problem_counts{};  // of each kind, all of them
   ReadingCounts counts;
 };
 
-// The reading of `bytes`, which must outlive it.
-TableReading read_table(std::string_view bytes);
+// The reading of `bytes`, which must outlive it. With `record_limit`, the
+// reading ends with the line that completes that many records: the lines
+// after it are neither read nor counted, though they weigh in the choice of
+// dialect.
+TableReading read_table(std::string_view bytes, std::size_t record_limit = SIZE_MAX);
 
 // "read as: ..." for a table the converter reads as written, every line
 // thirteen plain numbers parted by white space: the reading of such a

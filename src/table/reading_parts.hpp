@@ -138,9 +138,10 @@ struct Score {
 };
 
 // One pass of a dialect over the first `line_count` lines. With `reading`,
-// its records, problems and counts are kept there.
+// its records, problems and counts are kept there, and the pass ends with
+// the line that completes `record_limit` records.
 Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
-               TableReading* reading, std::size_t line_count);
+               TableReading* reading, std::size_t line_count, std::size_t record_limit = SIZE_MAX);
 
 // The dialects to try: each separator, mark and layout the sample's
 // characters make possible.

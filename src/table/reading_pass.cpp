@@ -28,15 +28,20 @@ class Pass {
         reading_(reading),
         splitter_{text, dialect} {}
 
-  Score run(std::size_t line_count) {
-    for (std::uint32_t line = 1; line <= line_count; ++line) {
+  Score run(std::size_t line_count, std::size_t record_limit) {
+    std::uint32_t line = 1;
+    for (; line <= line_count; ++line) {
       read_line(line);
+      if (reading_ != nullptr && reading_->records.size() >= record_limit) {
+        break;  // the record just completed: nothing is pending, no text line waits
+      }
     }
     if (!pending_.empty()) {
       record_ends_early();
     }
     if (reading_ != nullptr) {
       reading_->counts.footer_lines = static_cast<long>(text_lines_after_.size());
+      reading_->lines_read = std::min<std::uint32_t>(line, static_cast<std::uint32_t>(line_count));
     }
     return score_;
   }
@@ -326,6 +331,6 @@ class Pass {
 }  // namespace
 
 Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
-               TableReading* reading, std::size_t line_count) {
-  return Pass(text, line_starts, dialect, reading).run(line_count);
+               TableReading* reading, std::size_t line_count, std::size_t record_limit) {
+  return Pass(text, line_starts, dialect, reading).run(line_count, record_limit);
 }

@@ -414,7 +414,9 @@ int check_text(const CheckOptions& options, std::string_view table, bool fixed, 
     report << first_report.str();
     return first_status == 0 ? finish_output(CHECK_PROGRAM, report, errors, 0) : first_status;
   }
-  const TableReading reading = read_table(table);
+  // A record after the grid's last is all it takes to tell that the table
+  // holds more than the converter reads.
+  const TableReading reading = read_table(table, RECORD_COUNT + 1);
   if (describe_reading && !reading.description.empty()) {
     report << name << ": " << reading.description << '\n';
   }

@@ -204,10 +204,12 @@ void prove(const TableReading& reading, FixedTable& fixed, DiagnosticSink& diagn
 }  // namespace
 
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source, bool colour) {
+                          bool show_source, bool colour, RestOfTable rest) {
   FixedTable fixed;
   DiagnosticSink diagnostics({name, Severity::error, error_kind_names(), max_errors, show_source, colour});
-  const TableReading reading = read_table(table);
+  // The converter reads no record after the grid's last: the lines after
+  // the record that fills the grid are copied as they are.
+  const TableReading reading = read_table(table, RECORD_COUNT);
   fixed.description = reading.description;
   std::array<long, READING_PROBLEM_KIND_COUNT> kept{};
   for (const ReadingProblem& problem : reading.problems) {
@@ -246,6 +248,17 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   fixed.records_joined = counts.wrapped_records;
   if (diagnostics.total() == 0) {
     write_records(reading, fixed);
+    const std::size_t lines = reading.line_starts.size() - 1;
+    fixed.rest_start = table.size();
+    if (!reading.line_starts.empty() && reading.lines_read < lines) {
+      const std::size_t start = reading.line_starts[reading.lines_read];
+      fixed.lines_copied = static_cast<long>(lines - reading.lines_read);
+      if (rest == RestOfTable::in_text || reading.decoded != nullptr) {
+        fixed.text += reading.text.substr(start);
+      } else {
+        fixed.rest_start = reading.mark_length + start;
+      }
+    }
     prove(reading, fixed, diagnostics);
   }
   fixed.errors += diagnostics.notes_of_those_not_shown();
@@ -295,61 +308,173 @@ std::string changes_made(const FixedTable& fixed) {
 
 namespace {
 
-// The table as it was stays beside it, under the name GNU tools give a
-// backup, with the table's access; it is durable before the table is
-// replaced, so that no moment leaves the table fixed and its backup lost.
-int replace_table(const CheckOptions& options, std::string_view bytes, std::string_view fixed_text,
-                  std::ostream& errors) {
-  if (options.backup) {
-    std::filesystem::path backup_path = options.table;
-    backup_path += "~";
-    ValueFile backup;
-    if (open_backup_file(backup, backup_path, options.table)) {
-      write_bytes(backup, bytes);
+// A table larger than the check reads whole is fixed from its head: the
+// lines up to its last line end there. The rest is copied as it is, since
+// the head holds every record the converter reads.
+struct TableParts {
+  std::string_view fixed;       // the head, fixed
+  std::string_view rest;        // the head's bytes after the part that was fixed
+  TableInput* input = nullptr;  // the table's bytes after the head, or none
+};
+
+// Hands what is left of `file` to `write`, a block at a time, while it
+// returns true.
+template <class Writer>
+std::error_code copy_rest(host::File file, Writer write) {
+  std::string block(INPUT_BLOCK_SIZE, '\0');
+  for (std::size_t count = 1; count > 0;) {
+    if (const auto error = host::read_some(file, block.data(), block.size(), count)) {
+      return error;
     }
-    if (backup.error || !commit_value_file(backup)) {
-      return report_failure(CHECK_PROGRAM, errors, operand_name(backup_path), backup.error.message());
+    if (!write(std::string_view(block.data(), count))) {
+      break;
     }
   }
+  return {};
+}
+
+// Writes `head`, then what is left of `input` where given, to a new file
+// that takes the name `path`; a backup, where `original` is given.
+int write_replacement(const std::filesystem::path& path, const std::filesystem::path* original,
+                      std::string_view head, std::string_view more, host::File* input, std::ostream& errors) {
   ValueFile stream;
-  if (open_value_file(stream, options.table)) {
-    write_bytes(stream, fixed_text);
+  if (original != nullptr ? open_backup_file(stream, path, *original) : open_value_file(stream, path)) {
+    write_bytes(stream, head);
+    write_bytes(stream, more);
+    if (input != nullptr) {
+      const auto error = copy_rest(*input, [&stream](std::string_view bytes) {
+        write_bytes(stream, bytes);
+        return !stream.error;
+      });
+      if (error) {
+        abandon_value_file(stream);
+        return report_failure(CHECK_PROGRAM, errors, operand_name(path), error.message());
+      }
+    }
   }
   if (stream.error || !commit_value_file(stream)) {
-    return report_failure(CHECK_PROGRAM, errors, operand_name(options.table), stream.error.message());
+    return report_failure(CHECK_PROGRAM, errors, operand_name(path), stream.error.message());
   }
   return 0;
 }
 
+// The table as it was stays beside it, under the name GNU tools give a
+// backup, with the table's access; it is durable before the table is
+// replaced, so that no moment leaves the table fixed and its backup lost.
+// The rest of a table larger than its head is then read again from the
+// table, still as it was, for the fixed one.
+int replace_table(const CheckOptions& options, std::string_view head, const TableParts& parts,
+                  std::ostream& errors) {
+  host::File* rest = parts.input != nullptr ? &parts.input->file : nullptr;
+  host::File again;
+  if (options.backup) {
+    std::filesystem::path backup_path = options.table;
+    backup_path += "~";
+    if (const int status = write_replacement(backup_path, &options.table, head, "", rest, errors)) {
+      return status;
+    }
+    if (rest != nullptr) {
+      std::string skipped(INPUT_BLOCK_SIZE, '\0');
+      std::size_t count = 0;
+      std::error_code error = open_operand(options.table, again);
+      for (std::size_t held = 0; !error && held < head.size(); held += count) {
+        error = host::read_some(again, skipped.data(), std::min(skipped.size(), head.size() - held), count);
+        if (!error && count == 0) {
+          error = std::make_error_code(std::errc::io_error);  // the table was cut short meanwhile
+        }
+      }
+      if (error) {
+        host::release(again);
+        return report_failure(CHECK_PROGRAM, errors, operand_name(options.table), error.message());
+      }
+      rest = &again;
+    }
+  }
+  const int status = write_replacement(options.table, nullptr, parts.fixed, parts.rest, rest, errors);
+  if (rest == &again) {
+    host::release(again);
+  }
+  return status;
+}
+
+// The fixed table to standard output, with the rest of the input after it.
+int write_to_standard_output(const CheckOptions& options, const TableParts& parts, std::ostream& out,
+                             std::ostream& errors) {
+  out << parts.fixed << parts.rest;
+  if (parts.input != nullptr) {
+    const auto error = copy_rest(parts.input->file, [&out](std::string_view bytes) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return static_cast<bool>(out);
+    });
+    if (error) {
+      return report_failure(CHECK_PROGRAM, errors, operand_name(options.table), error.message());
+    }
+  }
+  return finish_output(CHECK_PROGRAM, out, errors, 0);
+}
+
+// Why the fix of a table's head cannot stand for the whole table: it must
+// be in UTF-8, and hold every record the converter reads. Empty if it can.
+std::string head_refusal(const FixedTable& fixed, std::size_t head_size) {
+  const std::string first =
+      "the table's first " + grouped(head_size) + " bytes, the most --fix reads as meant, ";
+  if (fixed.encoding_changed) {
+    return first + "are not in UTF-8, which --fix rewrites only whole";
+  }
+  if (fixed.record_lines < RECORD_COUNT) {
+    return first + (fixed.record_lines == 0
+                        ? "hold no record"
+                        : "hold only " + counted(fixed.record_lines, "record", "records") + " of the " +
+                              grouped(RECORD_COUNT) + " the converter reads");
+  }
+  return "";
+}
+
 }  // namespace
 
-int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text) {
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, FixedResult& result) {
   OpenedTable table;
   if (const int status = open_table(options, table, errors)) {
     return status;
   }
-  return fix_opened_table(options, table, out, errors, fixed_text);
+  return fix_opened_table(options, table, out, errors, result);
 }
 
 int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& out, std::ostream& errors,
-                     std::string& fixed_text) {
+                     FixedResult& result) {
   const std::string name = operand_name(options.table);
   const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
-  if (const int status = read_whole_table(options, table, errors)) {
-    return status;
-  }
-  std::string bytes = std::move(table.head);
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
+  // What is read as meant: the whole table, or its head up to its last
+  // line end.
+  std::string_view part = table.head;
+  if (!table.whole) {
+    part = part.substr(0, part.rfind('\n') + 1);
+  }
+  const auto finish_input = [&table] {
+    if (!table.whole) {
+      close_table(table.input);
+    }
+  };
   std::string_view nothing_to_fix;  // why, where the table is left as it was
   FixedTable fixed;
-  if (converter_reads_as_written(options, bytes)) {
+  if (table.whole && converter_reads_as_written(options, part)) {
     report << name << ": " << plain_reading_description() << "\n";
     nothing_to_fix = "the converter reads every line as written";
   } else {
-    fixed = fix_table_text(bytes, name, options.max_warnings, options.show_source, options.colour);
+    fixed = fix_table_text(part, name, options.max_warnings, options.show_source, options.colour,
+                           table.whole ? RestOfTable::in_text : RestOfTable::left_in_place);
     if (!fixed.description.empty()) {
       report << name << ": " << fixed.description << "\n";
+    }
+    const std::string refusal = table.whole ? "" : head_refusal(fixed, table.head.size() - 1);
+    if (fixed.error_count > 0 || !refusal.empty()) {
+      finish_input();
+    }
+    if (!refusal.empty()) {
+      report.flush();
+      return report_failure(CHECK_PROGRAM, errors, name, refusal + "; the table is left as it was");
     }
     if (fixed.error_count > 0) {
       report << fixed.errors << name << ": " << counted(fixed.error_count, "error", "errors")
@@ -358,33 +483,41 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
     }
     // Written, a table of no record would leave nothing of what the person had.
     if (fixed.record_lines == 0) {
-      const std::string kind = what_the_file_is(bytes);
+      const std::string kind = what_the_file_is(part);
       report.flush();
       return report_failure(CHECK_PROGRAM, errors, name,
                             "no data to convert: the file is " + kind +
                                 (kind == "empty" ? "" : ", with no record line") + "; it is left as it was");
     }
-    if (fixed.text == bytes) {
+    if (std::string_view(fixed.text) == part.substr(0, fixed.rest_start)) {
       nothing_to_fix = "every line would be written as it is";
     }
   }
+  const TableParts parts{
+      nothing_to_fix.empty() ? std::string_view(fixed.text) : part,
+      std::string_view(table.head).substr(nothing_to_fix.empty() ? fixed.rest_start : part.size()),
+      table.whole ? nullptr : &table.input};
+  result.whole = table.whole;
   if (!nothing_to_fix.empty()) {
     report << name << ": nothing to fix: " << nothing_to_fix << "; the table is left as it was\n";
-    fixed_text = std::move(bytes);
     if (to_standard_output) {
-      out << fixed_text;
-      if (const int status = finish_output(CHECK_PROGRAM, out, errors, 0)) {
+      if (const int status = write_to_standard_output(options, parts, out, errors)) {
+        finish_input();
         return status;
       }
     }
+    finish_input();
+    if (table.whole) {
+      result.text = std::move(table.head);
+    }
+    std::string().swap(table.head);  // the table's check takes the room
     return finish_output(CHECK_PROGRAM, report, errors, 0);
   }
-  if (to_standard_output) {
-    out << fixed.text;
-    if (const int status = finish_output(CHECK_PROGRAM, out, errors, 0)) {
-      return status;
-    }
-  } else if (const int status = replace_table(options, bytes, fixed.text, errors)) {
+  const int status = to_standard_output ? write_to_standard_output(options, parts, out, errors)
+                                        : replace_table(options, table.head, parts, errors);
+  finish_input();
+  std::string().swap(table.head);  // the fixed table's check takes the room
+  if (status != 0) {
     return status;
   }
   const std::string changes = changes_made(fixed);
@@ -392,8 +525,13 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
          << (fixed.lines_kept > 0 ? " (" + grouped(fixed.lines_kept) + " of them as they were)" : "") << ", "
          << counted(fixed.numbers_rewritten, "number", "numbers")
          << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
+         << (fixed.lines_copied > 0 || !table.whole
+                 ? "; the lines after the record that fills the grid copied as they are"
+                 : "")
          << (options.backup && !to_standard_output ? "; the table as it was is in " + name + "~" : "")
          << "\n";
-  fixed_text = fixed.text;
+  if (table.whole) {
+    result.text = std::move(fixed.text);
+  }
   return finish_output(CHECK_PROGRAM, report, errors, 0);
 }

@@ -20,6 +20,8 @@ struct FixedTable {
   long error_count = 0;
   long record_lines = 0;
   long lines_kept = 0;         // record lines written as the table had them
+  long lines_copied = 0;       // lines after the record that fills the grid, copied as they are
+  std::size_t rest_start = 0;  // where those lines start in the table's bytes
   long numbers_rewritten = 0;  // numbers the converter could not read as written
   // What was read as a person means it, by kind.
   long byte_order_marks = 0;
@@ -40,18 +42,31 @@ struct FixedTable {
 // What the fixer changed besides the layout, as the summary says it:
 // "1 byte-order mark removed, 2 header or comment lines dropped", or empty.
 std::string changes_made(const FixedTable& fixed);
+// The lines after the record that fills the grid are copied as they are:
+// into the fixed text, or, for a table's head, left where they are in the
+// table's bytes, from `rest_start`, for the writer to copy.
+enum class RestOfTable : std::uint8_t { in_text, left_in_place };
+
 // With `show_source`, each error is followed by its line and a caret; with
 // `colour`, they are in colour, for a terminal.
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source = false, bool colour = false);
+                          bool show_source = false, bool colour = false,
+                          RestOfTable rest = RestOfTable::in_text);
+
+// The table as the fix leaves it, for its check: in memory where the whole
+// table was read; else, where it was larger, it is only on disk.
+struct FixedResult {
+  std::string text;
+  bool whole = true;
+};
 
 // garvo-check --fix: rewrites options.table in place, as the value file is
 // replaced, keeping the table as it was as TABLE~ where asked, and says what
 // it changed on `out`. With "-" the fixed table goes to `out` alone, and what
-// was changed to `errors`. `fixed` gets the fixed table, for its check.
-// Returns the exit status: 0 when the table was fixed, 2 when it cannot be
-// read, fixed or written.
-int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, std::string& fixed_text);
+// was changed to `errors`. `result` gets the fixed table, for its check.
+// Returns the exit status: 0 when the table was fixed or left as it was
+// with nothing to fix, 2 when it cannot be read, fixed or written.
+int fix_table(const CheckOptions& options, std::ostream& out, std::ostream& errors, FixedResult& result);
 // The same for a table its front has opened.
 int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& out, std::ostream& errors,
-                     std::string& fixed_text);
+                     FixedResult& result);

@@ -299,7 +299,7 @@ struct Scenario {
 int run(const Scenario& scenario, const TemporaryDirectory& directory) {
   if (scenario.fix) {
     std::ostringstream out;
-    std::string fixed;
+    FixedResult fixed;
     return fix_table({directory / "garvo_data.txt"}, out, out, fixed);
   }
   std::string errors;

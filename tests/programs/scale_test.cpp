@@ -21,6 +21,7 @@
 #include "convert/conversion.hpp"
 #include "mistaken_files.hpp"
 #include "program_runner.hpp"
+#include "table/table_fix.hpp"
 #include "test_support.hpp"
 
 // The sanitizers' runtime alone is larger than the memory bound, and under an
@@ -230,6 +231,108 @@ TEST_P(MistakenFileRun, TakesTimeAndMemoryInStepWithTheFile) {
   const std::size_t report_size =
       result.standard_error.size() + (run.run == Run::fix ? 0 : result.standard_output.size());
   EXPECT_LE(report_size, REPORT_LIMIT) << result.standard_error.substr(0, 2000);
+}
+
+// A table larger than the fix reads whole: a header line, the grid written
+// with tabs, then tab-separated lines past the size the fix reads as meant.
+// Fixed in place and to standard output, it is the fix of the header and
+// the grid alone, then every byte after the record that fills the grid as
+// it was, and its backup is the table as it was; the fix's memory stays
+// within the bound.
+TEST(LargeTableFix, FixesTheGridAndCopiesTheRest) {
+  if (garvo_test::UNDER_AN_EMULATOR) {
+    GTEST_SKIP() << "tens of mebibytes read by the emulated program: the native run covers it";
+  }
+  const std::string head = "x y z\n" + garvo_test::tab_separated_lines(0, RECORD_COUNT);
+  const std::string lines = garvo_test::tab_separated_lines(0, 1000);
+  std::string rest;
+  while (head.size() + rest.size() < (30 << 20)) {
+    rest += lines;
+  }
+  const FixedTable grid = fix_table_text(head, "t", 10);
+  ASSERT_EQ("", grid.errors);
+  const std::string expected = grid.text + rest;
+  TemporaryDirectory directory;
+  garvo_test::write_file(directory / "t.txt", head + rest);
+  const auto report = directory.path().parent_path() / (directory.path().filename().string() + ".rss");
+  // Fixed in place, the table is then checked, and the lines the converter
+  // does not read are a warning; from standard input, it is not checked.
+  struct Run {
+    std::vector<std::string> arguments;
+    std::string fixed_file;
+    int status;
+  };
+  for (const Run& run : {Run{{"--fix", "t.txt"}, "t.txt", 1}, Run{{"--fix", "-"}, "stdout.txt", 0}}) {
+    SCOPED_TRACE(run.arguments.back());
+    garvo_test::ProgramOptions options{.arguments = run.arguments,
+                                       .cpu_seconds_limit = HANG_CPU_SECONDS,
+                                       .peak_memory_report = report,
+                                       .program = GARVO_CHECK_PATH};
+    if (run.arguments.back() == "-") {
+      options.standard_input = directory / "t.txt~";
+      options.standard_output = directory / "stdout.txt";
+    }
+    const garvo_test::ProgramResult result = run_converter(directory, options);
+    std::istringstream figures(read_file(report));
+    std::filesystem::remove(report);
+    long peak_kib = 0;
+    figures >> peak_kib;
+    const std::string said = result.standard_output + result.standard_error;
+    EXPECT_EQ(run.status, result.status) << said;
+    EXPECT_NE(std::string::npos,
+              said.find("; the lines after the record that fills the grid copied as they are"))
+        << said;
+    EXPECT_TRUE(same_bytes(expected, read_file(directory / run.fixed_file)));
+    EXPECT_TRUE(same_bytes(head + rest, read_file(directory / "t.txt~")));
+    if (CHECK_PEAK_MEMORY) {
+      EXPECT_LE(peak_kib, 64 * 1024);
+    }
+  }
+}
+
+// A table larger than the fix reads whole, whose first 24 MiB cannot stand
+// for it, is refused, named why, and left as it was, with no backup.
+TEST(LargeTableFix, RefusesAHeadThatCannotStandForTheTable) {
+  if (garvo_test::UNDER_AN_EMULATOR) {
+    GTEST_SKIP() << "tens of mebibytes read by the emulated program: the native run covers it";
+  }
+  std::string long_lines;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    std::string line = garvo_test::numbered_line(record, "");
+    line.resize(800, ' ');
+    long_lines += line + "\n";
+  }
+  std::string utf16 = "\xff\xfe";
+  for (const char c : "x y z\n" + garvo_test::tab_separated_lines(0, RECORD_COUNT)) {
+    utf16 += std::string{c, '\0'};
+  }
+  while (utf16.size() < (26 << 20)) {
+    utf16 += std::string{'1', '\0', '\n', '\0'};
+  }
+  const std::string first = "the table's first 25,165,824 bytes, the most --fix reads as meant, ";
+  const struct {
+    const char* name;
+    std::string table;
+    std::string why;
+  } cases[] = {
+      {"long record lines", long_lines,
+       first + "hold only 31,418 records of the 33,792 the converter reads"},  // 801 bytes each
+      {"UTF-16", utf16, first + "are not in UTF-8, which --fix rewrites only whole"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    TemporaryDirectory directory;
+    garvo_test::write_file(directory / "t.txt", test_case.table);
+    const garvo_test::ProgramResult result = run_converter(directory, {.arguments = {"--fix", "t.txt"},
+                                                                       .cpu_seconds_limit = HANG_CPU_SECONDS,
+                                                                       .program = GARVO_CHECK_PATH});
+    EXPECT_EQ(2, result.status);
+    EXPECT_NE(std::string::npos,
+              result.standard_error.find("t.txt: " + test_case.why + "; the table is left as it was\n"))
+        << result.standard_error;
+    EXPECT_TRUE(same_bytes(test_case.table, read_file(directory / "t.txt")));
+    EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MistakenFileRun,

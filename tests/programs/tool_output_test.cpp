@@ -139,9 +139,9 @@ TEST_P(ToolOutput, IsCheckedAndReported) {
 INSTANTIATE_TEST_SUITE_P(Tools, ToolOutput, testing::ValuesIn(TOOL_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A table larger than the memory left: the fix, which holds the whole
-// table, ends with a line naming it and status 2, never an abort; the
-// check, which reads it as a stream, finishes within that memory.
+// A table larger than the memory left, its head no table: the check, which
+// reads it as a stream, and the fix, which reads its head alone, finish
+// within that memory; the fix refuses, naming why, and changes nothing.
 // Under the sanitizers or an emulator the limit would stop their own start.
 TEST(ToolOutput, TableLargerThanMemoryIsReported) {
   if (garvo_test::SANITIZED || !garvo_test::EMULATOR.empty()) {
@@ -157,7 +157,10 @@ TEST(ToolOutput, TableLargerThanMemoryIsReported) {
   };
   const Case cases[] = {
       {{"big.txt"}, 1, ""},
-      {{"--fix", "big.txt"}, 2, "garvo-check: big.txt: out of memory\n"},
+      {{"--fix", "big.txt"},
+       2,
+       "garvo-check: big.txt: the table's first 25,165,824 bytes, the most --fix reads as meant, hold no "
+       "record; the table is left as it was\n"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.arguments.front());

@@ -475,11 +475,15 @@ TEST(FixTableFile, LongTableIsWrittenAndThenTold) {
   const std::string path = (directory / "t.txt").string();
   const char* argv[] = {"garvo-check", "--fix", "--no-backup", "--no-caret", path.c_str()};
   EXPECT_EQ(1, run_check(5, argv, report, errors)) << report.str() << errors.str();
-  EXPECT_NE(std::string::npos, report.str().find("fixed: 33,793 record lines written")) << report.str();
+  EXPECT_NE(std::string::npos, report.str().find("fixed: 33,792 record lines written")) << report.str();
+  EXPECT_NE(std::string::npos,
+            report.str().find("; the lines after the record that fills the grid copied as they are"))
+      << report.str();
   EXPECT_NE(std::string::npos, report.str().find("appears twice [grid-index]")) << report.str();
   EXPECT_NE(std::string::npos, report.str().find("(1 line not read) [long-table]")) << report.str();
   const std::string fixed = read_file(directory / "t.txt");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), std::count(fixed.begin(), fixed.end(), '\n'));
+  EXPECT_TRUE(fixed.ends_with(table.substr(table.rfind('\n', table.size() - 2) + 1)));
 }
 
 // Values beyond binary32 are the person's own: the fixed table's check says
@@ -632,7 +636,7 @@ TEST(FixTableFile, TableWithErrorsIsLeftAsItWas) {
   write_file(directory / "t.txt", table);
   std::ostringstream report;
   std::ostringstream errors;
-  std::string fixed;
+  FixedResult fixed;
   EXPECT_EQ(2, fix_table({directory / "t.txt"}, report, errors, fixed));
   EXPECT_EQ(table, read_file(directory / "t.txt"));
   EXPECT_NE(std::string::npos, report.str().find("1 error: the table is not fixed, and left as it was"));
