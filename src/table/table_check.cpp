@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -47,6 +48,7 @@ struct ReadingCause {
 struct Pass {
   const Comparison* comparison = nullptr;  // where the table is read as meant
   ReadingCause cause{};
+  ProblemsByLine* causes = nullptr;  // where it is not: what the reading found on each line
   bool first_look = false;           // only whether there is any warning: it ends at the first
   bool out_of_range_as_one = false;  // a fixed table's values beyond binary32 are the person's own
 };
@@ -61,6 +63,7 @@ class TableChecker {
         comparison_(pass.comparison),
         reading_features_(pass.cause.features),
         thousands_mark_(pass.cause.thousands_mark),
+        causes_(pass.causes),
         policy_(options, report, window_, pass.comparison, pass.first_look, pass.out_of_range_as_one) {
     if (comparison_ != nullptr) {
       record_positions_.resize(static_cast<std::size_t>(RECORD_COUNT));
@@ -105,7 +108,10 @@ class TableChecker {
          [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_},
         fields);
     for (const FieldWarning& warning : findings.warnings) {
-      warn(warning.kind, at_offset(warning.offset), warning.message, warning.span);
+      const Position at = at_offset(warning.offset);
+      const long columns = at_offset(std::min(line.size(), warning.offset + warning.span)).column - at.column;
+      warn(warning.kind, at, with_cause(warning.kind, at, std::max(columns, 1L), warning.message),
+           warning.span);
     }
     record_seen_ |= !findings.text_line;
     if (options_.grid_check) {
@@ -113,9 +119,12 @@ class TableChecker {
     }
     cut_line_ = stored.size() == LINE_BUFFER_SIZE - 1 && stored.back() != '\n';
     if (cut_line_) {
-      warn(CheckKind::long_line, at_offset(stored.size()),
-           "line longer than " + grouped(LINE_BUFFER_SIZE - 1) + " characters: " + record_name(read_) +
-               " holds its first " + grouped(LINE_BUFFER_SIZE - 1) + ", the rest is read as further records");
+      const Position at = at_offset(stored.size());
+      warn(CheckKind::long_line, at,
+           with_cause(CheckKind::long_line, at, 1,
+                      "line longer than " + grouped(LINE_BUFFER_SIZE - 1) +
+                          " characters: " + record_name(read_) + " holds its first " +
+                          grouped(LINE_BUFFER_SIZE - 1) + ", the rest is read as further records"));
     }
     previous_ended_line_ = stored.back() == '\n';
     advance(stored);
@@ -179,8 +188,9 @@ class TableChecker {
       const std::uint64_t ignored = input.raw_after_control_z + bytes_left(input);
       if (ignored > 0) {
         warn(CheckKind::control_z, position_,
-             "a control-Z ends the table here: the " + counted(ignored, "byte", "bytes") + " after it " +
-                 (ignored == 1 ? "is" : "are") + " ignored");
+             with_cause(CheckKind::control_z, position_, 1,
+                        "a control-Z ends the table here: the " + counted(ignored, "byte", "bytes") +
+                            " after it " + (ignored == 1 ? "is" : "are") + " ignored"));
       }
     }
   }
@@ -204,7 +214,7 @@ class TableChecker {
 
   void warn(const std::optional<DroppedFinding>& finding) {
     if (finding) {
-      warn(finding->kind, finding->at, finding->message);
+      warn(finding->kind, finding->at, with_cause(finding->kind, finding->at, 1, finding->message));
     }
   }
 
@@ -222,6 +232,79 @@ class TableChecker {
     }
     about_ = {};
     policy_.show_pending();
+  }
+
+  // Whether a warning of `kind` already says what the reading's problem
+  // does: a field that gives no number, a line of too few or too many.
+  static bool says_the_same(CheckKind kind, ReadingProblemKind problem) {
+    return (kind == CheckKind::no_number && problem == ReadingProblemKind::not_a_number) ||
+           ((kind == CheckKind::missing_fields || kind == CheckKind::extra_fields) &&
+            problem == ReadingProblemKind::field_count);
+  }
+
+  // Where the table is not read as meant, a warning where the reading
+  // found a problem tells it: a zero byte, a control-Z or a text line in the
+  // check's own words, the problem then told; else what the person wrote
+  // there, then what the converter makes of it. `columns` is how many
+  // columns from `at` the warning is about.
+  std::string with_cause(CheckKind kind, Position at, long columns, const std::string& message) {
+    using enum ReadingProblemKind;
+    if (causes_ == nullptr) {
+      return message;
+    }
+    const long whole_line = std::numeric_limits<long>::max() / 2;
+    const Position line_start{at.line, 1};
+    const ReadingProblem* cause = nullptr;
+    switch (kind) {
+      case CheckKind::zero_byte:
+        take_problem_at(*causes_, at, columns, {zero_byte});
+        return message;
+      case CheckKind::control_z:
+        take_problem_at(*causes_, line_start, whole_line, {control_z});
+        return message;
+      case CheckKind::text_line:
+        take_problem_at(*causes_, line_start, whole_line, {text_line});
+        return message;
+      // The line as the converter cuts it: its count of fields, or the text
+      // line it is, as the person reads it. A short line is about the line
+      // after it too, which it makes lose or keep its first character.
+      case CheckKind::dropped_characters:
+      case CheckKind::long_line:
+        cause = take_problem_at(*causes_, line_start, whole_line, {field_count, text_line});
+        break;
+      case CheckKind::short_line:
+        cause = take_problem_at(*causes_, line_start, whole_line, {field_count, text_line});
+        if (cause == nullptr) {
+          cause = take_problem_at(*causes_, {at.line + 1, 1}, whole_line, {field_count, text_line});
+        }
+        break;
+      // A field's own number: what the person wrote in the field, or the
+      // text line it is on.
+      case CheckKind::no_number:
+      case CheckKind::number_cut:
+      case CheckKind::out_of_range:
+        cause = take_problem_at(*causes_, at, columns, {not_a_number, missing_value, empty_field, text_line});
+        break;
+      // How the line parts into fields: that too, or the line's count of
+      // fields as the person parts it.
+      case CheckKind::grid_index:  // the index fields, as the person wrote them
+      case CheckKind::missing_fields:
+      case CheckKind::text_after_number:
+      case CheckKind::white_space_field:
+      case CheckKind::white_space_separator:
+      case CheckKind::extra_fields:
+        cause = take_problem_at(*causes_, at, columns,
+                                {field_count, not_a_number, missing_value, empty_field, text_line});
+        break;
+      default:
+        return message;  // about records, not about what a line holds
+    }
+    if (cause == nullptr || says_the_same(kind, cause->kind)) {
+      return message;
+    }
+    const std::string where =
+        static_cast<long>(cause->line) == at.line ? "" : "line " + std::to_string(cause->line) + ": ";
+    return where + cause->message + "; as the converter reads it, " + message;
   }
 
   // The position of byte `offset` of the characters the current read stored.
@@ -252,7 +335,9 @@ class TableChecker {
   // `line_length` is where the record line ends: at a zero byte, if any.
   void check_characters(std::string_view stored, std::size_t line_length) {
     if (line_length < stored.size()) {
-      warn(CheckKind::zero_byte, at_offset(line_length), "zero byte: the rest of the line is ignored");
+      warn(CheckKind::zero_byte, at_offset(line_length),
+           with_cause(CheckKind::zero_byte, at_offset(line_length), 1,
+                      "zero byte: the rest of the line is ignored"));
     }
     // A read of carriage returns alone gives one for each: their columns are
     // counted along the read once.
@@ -297,7 +382,9 @@ class TableChecker {
     const bool shifts_later = finding.departure != GridDeparture::swapped &&
                               finding.departure != GridDeparture::typo &&
                               finding.departure != GridDeparture::no_grid_point;
-    warn(CheckKind::grid_index, finding.at, grid_message(finding), span, shifts_later);
+    warn(CheckKind::grid_index, finding.at,
+         with_cause(CheckKind::grid_index, finding.at, static_cast<long>(span), grid_message(finding)), span,
+         shifts_later);
     about_ = about;
   }
 
@@ -305,6 +392,7 @@ class TableChecker {
   const Comparison* comparison_;
   std::string_view reading_features_;  // what of the table's reading the converter lacks
   std::string_view thousands_mark_;
+  ProblemsByLine* causes_;
   SourceWindow window_;
   DroppedCharacterCheck dropped_;
   WarningPolicy policy_;
@@ -360,23 +448,19 @@ int check_pass(std::string_view table, const CheckOptions& options, const Pass& 
   return check_pass(input, options, pass, report, errors);
 }
 
-// Where the reading cannot read the table as meant, each reason at its
-// first place, those alike told once, and of each kind as many as
-// --max-warnings shows.
-void tell_reading_problems(const TableReading& reading, const std::string& name, const CheckOptions& options,
-                           std::ostream& report) {
+// Where the reading cannot read the table as meant, each reason no warning
+// has named at its first place, those alike told once, and of each kind as
+// many as --max-warnings shows.
+void tell_reading_problems(const TableReading& reading, const std::vector<bool>& told,
+                           const std::string& name, const CheckOptions& options, std::ostream& report) {
   DiagnosticSink notes(
       {name, Severity::note,
        std::vector<std::string_view>(std::begin(READING_PROBLEM_NAMES), std::end(READING_PROBLEM_NAMES)),
        options.max_warnings, false, options.colour});
-  bool first = true;
-  for (const ToldProblem& alike : problems_to_tell(reading)) {
+  for (const ToldProblem& alike : problems_to_tell(reading, &told)) {
     const ReadingProblem& problem = *alike.first;
     const auto kind = static_cast<std::size_t>(problem.kind);
-    const std::string message =
-        "not read as meant: " + told_message(alike) +
-        (first ? "; so every place where the converter reads the table otherwise is a warning" : "");
-    first = false;
+    const std::string message = "not read as meant: " + told_message(alike);
     report << (problem.line == 0
                    ? notes.about_table(kind, message)
                    : notes.located(kind, problem_position(reading, problem), message, std::nullopt, 0));
@@ -423,8 +507,18 @@ int check_text(const CheckOptions& options, std::string_view table, bool fixed, 
   const ReadingCause cause{features_the_converter_lacks(reading), reading.dialect.thousands_mark};
   const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
   if (!records) {
-    tell_reading_problems(reading, name, options, report);
-    return check_pass(table, options, {.cause = cause, .out_of_range_as_one = fixed}, report, errors);
+    // The warnings first, which name the problems at their places; then the
+    // problems no warning named, above them.
+    ProblemsByLine causes = problems_by_line(reading);
+    std::ostringstream warnings;
+    const int status = check_pass(
+        table, options, {.cause = cause, .causes = &causes, .out_of_range_as_one = fixed}, warnings, errors);
+    if (status == COMPARER_TROUBLE) {
+      return status;
+    }
+    tell_reading_problems(reading, causes.told, name, options, report);
+    report << warnings.str();
+    return finish_output(CHECK_PROGRAM, report, errors, status);
   }
   const Comparison comparison{reading, *records, converted};
   return check_pass(table, options, {.comparison = &comparison, .cause = cause, .out_of_range_as_one = fixed},
@@ -501,8 +595,8 @@ int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ost
   const std::string name = operand_name(options.table);
   report << diagnostic_line(name, Severity::note,
                             "the table is larger than " + grouped(READING_LIMIT) +
-                                " bytes, and not read as meant; so every place where the converter reads it "
-                                "otherwise is a warning",
+                                " bytes, more than is read as a person reads it: each warning is a place "
+                                "where the converter reads it otherwise than written",
                             "", options.colour);
   table.input.unread_bytes = table.head;
   return check_pass(table.input, options, {}, report, errors);

@@ -282,6 +282,13 @@ TEST(LargeTableFix, FixesTheGridAndCopiesTheRest) {
     EXPECT_NE(std::string::npos,
               said.find("; the lines after the record that fills the grid copied as they are"))
         << said;
+    if (run.status == 1) {  // checked as it stands on disk, as a stream
+      EXPECT_NE(std::string::npos,
+                said.find(": note: the table is larger than 25,165,824 bytes, more than is read "
+                          "as a person reads it: each warning is a place where the converter "
+                          "reads it otherwise than written\n"))
+          << said;
+    }
     EXPECT_TRUE(same_bytes(expected, read_file(directory / run.fixed_file)));
     EXPECT_TRUE(same_bytes(head + rest, read_file(directory / "t.txt~")));
     if (CHECK_PEAK_MEMORY) {

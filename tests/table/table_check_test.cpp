@@ -55,7 +55,8 @@ CheckResult check(const std::string& table, std::size_t max_warnings = DEFAULT_M
         line.erase(0, 1);
       }
     }
-    if (line.find(": warning: ") != std::string::npos || line.find("note: ") == 0) {
+    if (line.find(": warning: ") != std::string::npos || line.find(": note: ") != std::string::npos ||
+        line.find("note: ") == 0) {
       result.warnings.push_back(line);
     } else {
       result.summary = line;
@@ -105,11 +106,17 @@ struct CheckCase {
   std::vector<std::string> warnings;
 };
 
+// How a warning names a text line between records as the cause of what it
+// tells.
+#define HEADER_BELOW_RECORDS                                                                            \
+  "a header line (no field is a number) below the first record: --fix drops such lines only above the " \
+  "first record and after the last; as the converter reads it, "
+
 const CheckCase CHECK_CASES[] = {
     {"dropped_characters_not_white_space",
      LINE + "12 1 1 3 4 5 6 7 8 9 10 11 12 13\n",
-     {"2:1: warning: the line's first two characters are dropped, and they are not white space: \"12\" is "
-      "lost "
+     {"2:1: warning: 14 fields, not 13 (three index fields and ten values); as the converter reads it, the "
+      "line's first two characters are dropped, and they are not white space: \"12\" is lost "
       "[dropped-characters]"}},
     // The next line, read from its second character, gives the same values:
     // nothing to tell.
@@ -126,19 +133,17 @@ const CheckCase CHECK_CASES[] = {
     {"blank_lines_past_the_last_record", numbered_lines(0, RECORD_COUNT) + "\n\n \n", {}},
     {"empty_line_before_a_line_that_loses_its_first_character",
      LINE + "\nx 0 0 0 1 2 3 4 5 6 7 8 9 10\n",
-     {"2:1: warning: empty line: it gives no record, and line 3 is read from its second character, losing "
-      "\"x\" "
+     {"2:1: warning: line 3: 14 fields, not 13 (three index fields and ten values); as the converter reads "
+      "it, empty line: it gives no record, and line 3 is read from its second character, losing \"x\" "
       "[short-line]"}},
     {"line_of_one_character",
      LINE + "q\n" + LINE,
-     {"2:1: warning: line of one character \"q\": it gives no record, and line 3 is read from its first "
-      "character "
-      "[short-line]"}},
+     {"2:1: warning: " HEADER_BELOW_RECORDS "line of one character \"q\": it gives no record, and line 3 is "
+      "read from its first character [short-line]"}},
     {"line_cut_into_records",
      LINE + "  " + padded("1 1 1 4 5 6 7 8 9 10 11 12 13", 1023) + "ab" + "1 1 1 4 5 6 7 8 9 10 11 12 13\n",
-     {"2:1026: warning: line longer than 1,023 characters: record 2 (1,1,2) holds its first 1,023, the rest "
-      "is "
-      "read as "
+     {"2:1026: warning: 26 fields, not 13 (three index fields and ten values); as the converter reads it, "
+      "line longer than 1,023 characters: record 2 (1,1,2) holds its first 1,023, the rest is read as "
       "further records [long-line]",
       "2:1026: warning: the characters \"ab\" between the records of a cut line are lost [long-line]"}},
     {"missing_fields",
@@ -148,9 +153,8 @@ const CheckCase CHECK_CASES[] = {
       "13) [missing-fields]"}},
     {"line_feed_alone_gives_no_field",
      LINE + "ab\n" + LINE,
-     {"2:3: warning: only 0 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of a line "
-      "before any "
-      "field gives a number [missing-fields]"}},
+     {"2:3: warning: " HEADER_BELOW_RECORDS "only 0 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, "
+      "the value of a line before any field gives a number [missing-fields]"}},
     {"field_without_a_number",
      LINE + "  1 1 1 4 x 6 7 8 9 10 11 12 13\n",
      {"2:11: warning: field 5 \"x\" gives no number: value 2 of record 2 (1,1,2) is 4, the value of field 4 "
@@ -162,7 +166,20 @@ const CheckCase CHECK_CASES[] = {
       "(column 7) [no-number]"}},
     {"text_after_a_number",
      LINE + "  1 1 1 4 5abc 6 7 8 9 10 11 12 13\n",
-     {"2:12: warning: text after the number is ignored: \"abc\" [text-after-number]"}},
+     {"2:12: warning: field 5 \"5abc\" is not a number; as the converter reads it, text after the number is "
+      "ignored: \"abc\" [text-after-number]"}},
+    // A missing value as a program writes it: what it is, then what the
+    // converter makes of it, in one warning.
+    {"not_a_number_as_msvc_writes_it",
+     LINE + "  1 1 1 4 5 6 7 8 1.#QNAN0E+000 10 11 12 13\n",
+     {"2:21: warning: field 9 \"1.#QNAN0E+000\" is not a number (NaN): a missing value, which the value file "
+      "cannot hold; as the converter reads it, text after the number is ignored: \"#QNAN0E+000\" "
+      "[text-after-number]"}},
+    {"spreadsheet_error_cell",
+     LINE + "  1 1 1 4 5 6 7 8 #N/A 10 11 12 13\n",
+     {"2:19: warning: field 9 \"#N/A\" is a spreadsheet's error cell: a missing value, which the value file "
+      "cannot hold; as the converter reads it, field 9 \"#N/A\" gives no number: value 6 of record 2 (1,1,2) "
+      "is 8, the value of field 8 (column 17) [no-number]"}},
     {"field_of_white_space_alone",
      LINE + "  1 1 1 4 \t 5 6 7 8 9 10 11 12 13\n",
      {"2:11: warning: field 5 is white space alone: it reads the number 5 of the next field, which is then "
@@ -177,7 +194,8 @@ const CheckCase CHECK_CASES[] = {
       "the value of field 3 (column 7); it is not the minus sign the converter reads (garvo-check --fix "
       "writes -) "
       "[no-number]",
-      "2:15: warning: text after the number is ignored: \"x\" [text-after-number]"}},
+      "2:15: warning: field 5 \"6x\" is not a number; as the converter reads it, text after the number is "
+      "ignored: \"x\" [text-after-number]"}},
     {"no_break_space_between_fields",
      LINE + "  1 1 2 4\xC2\xA0"
             "5 6 7 8 9 10 11 12 13\n",
@@ -225,7 +243,9 @@ const CheckCase CHECK_CASES[] = {
     // table is not read so.
     {"semicolons_and_decimal_commas",
      LINE + "1;1;2;4,5;5;6;7;8;9;10;11;12;13\n",
-     {"2:4: warning: text after the number is ignored: \";2;4,5;5;6;7;8;9;10;\"... [text-after-number]",
+     {"2:4: warning: 1 field, not 13 (three index fields and ten values); as the converter reads it, text "
+      "after "
+      "the number is ignored: \";2;4,5;5;6;7;8;9;10;\"... [text-after-number]",
       "2:32: warning: only 1 of 13 fields: values 1 to 10 of record 2 (1,1,2) are 1, the value of field 1 "
       "(column 3) [missing-fields]"}},
     // Every field quoted: the line is one field, and no number.
@@ -252,14 +272,15 @@ const CheckCase CHECK_CASES[] = {
     // Too few fields however they are parted: no cause is told.
     {"decimal_commas_and_too_few_fields",
      LINE + "  1 1 2 4,5 6,5\n",
-     {"2:10: warning: text after the number is ignored: \",5\" [text-after-number]",
+     {"2:10: warning: 5 fields, not 13 (three index fields and ten values); as the converter reads it, text "
+      "after the number is ignored: \",5\" [text-after-number]",
       "2:14: warning: text after the number is ignored: \",5\" [text-after-number]",
       "2:16: warning: only 5 of 13 fields: values 3 to 10 of record 2 (1,1,2) are 6, the value of field 5 "
       "(column 13) [missing-fields]"}},
     {"tab_between_fields",
      LINE + "  1 1 1 4\t5 6 7 8 9 10 11 12 13 14\n",
-     {"2:10: warning: only spaces separate fields: \"\\t5\" after the number is part of its field, and "
-      "ignored "
+     {"2:10: warning: 14 fields, not 13 (three index fields and ten values); as the converter reads it, only "
+      "spaces separate fields: \"\\t5\" after the number is part of its field, and ignored "
       "[white-space-separator]"}},
     {"fields_after_the_thirteenth",
      LINE + "  1 1 1 4 5 6 7 8 9 10 11 12 13 14 15\n",
@@ -393,13 +414,13 @@ TEST(CheckTable, ShowsTheLineUnderEachWarning) {
     EXPECT_TRUE(report_text.starts_with(name + ": read as: "));
     EXPECT_TRUE(
         report_text.substr(std::min(report_text.find(name + ":2:9:"), report_text.size()))
-            .starts_with(first_warning +
-                         (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") + name +
-                         ":2:15: warning: only spaces separate fields: \"\\t7\" after the number is part of "
-                         "its field, and "
-                         "ignored "
-                         "[white-space-separator]\n" +
-                         (show_source ? shown_line + "   |                                 ^~~\n" : "")))
+            .starts_with(
+                first_warning + (show_source ? shown_line + "   |         ^~~~~~~~~~~~~~~~~~~~~~\n" : "") +
+                name +
+                ":2:15: warning: 14 fields, not 13 (three index fields and ten values); as the "
+                "converter reads it, only spaces separate fields: \"\\t7\" after the number is part of "
+                "its field, and ignored [white-space-separator]\n" +
+                (show_source ? shown_line + "   |                                 ^~~\n" : "")))
         << report.str();
   }
 }
@@ -467,8 +488,10 @@ TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
     for (int k = 0; k < lines; ++k) {
       table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
       if (k < LIMIT) {
-        expected.push_back(std::to_string(k + 1) +
-                           ":10: warning: text after the number is ignored: \"x\" [text-after-number]");
+        expected.push_back(
+            std::to_string(k + 1) +
+            ":10: warning: field 4 \"4x\" is not a number; as the converter reads it, text after "
+            "the number is ignored: \"x\" [text-after-number]");
       }
     }
     if (lines > LIMIT) {
@@ -550,9 +573,10 @@ const GridCase GRID_CASES[] = {
     // point: the records after it are shifted by one, told once.
     {"extra_line_naming_no_grid_point",
      grid_lines(0, 30) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(30, 20),
-     {"31:3: warning: this line is record 31 (1,1,31), but its index fields name no grid point, and the next "
-      "line's index fields name (1,1,31): an extra line here shifts every record after it by one "
-      "[grid-index]"}},
+     {"31:3: warning: field 1 \"x\" is not a number; as the converter reads it, this line is record 31 "
+      "(1,1,31), but its index fields name no grid point, and the next line's index fields name (1,1,31): an "
+      "extra line here shifts every record after it by one [grid-index]"},
+     {"31:3: note: not read as meant: field 1 \"x\" is not a number [not-a-number]"}},
     {"extra_blank_line",
      grid_lines(0, 30) + "     \n" + grid_lines(30, 20),
      {"31:6: warning: only 0 of 13 fields: values 1 to 10 of record 31 (1,1,31) are 1, the value of a line "
@@ -565,13 +589,16 @@ const GridCase GRID_CASES[] = {
       "of one record [shifted-records]"}},
     {"extra_line_naming_another_point",
      grid_lines(0, 30) + grid_lines(500, 1) + grid_lines(30, 20),
-     {"31:3: warning: this line is record 31 (1,1,31), but its index fields name (1,16,6), and the next "
-      "line's index fields name (1,1,31): an extra line here shifts every record after it by one "
-      "[grid-index]"}},
+     {"31:3: warning: the line's text does not fit the widths of the table's other lines; as the converter "
+      "reads it, this line is record 31 (1,1,31), but its index fields name (1,16,6), and the next line's "
+      "index fields name (1,1,31): an extra line here shifts every record after it by one [grid-index]"},
+     {"31:1: note: not read as meant: the line's text does not fit the widths of the table's other lines "
+      "[field-count]"}},
     {"line_naming_no_grid_point_then_back_in_step",
      grid_lines(0, 10) + "  x 1 1 1 2 3 4 5 6 7 8 9 10\n" + grid_lines(11, 10),
-     {"11:3: warning: this line is record 11 (1,1,11), but its index fields name no grid point "
-      "[grid-index]"}},
+     {"11:3: warning: field 1 \"x\" is not a number; as the converter reads it, this line is record 11 "
+      "(1,1,11), but its index fields name no grid point [grid-index]"},
+     {"11:3: note: not read as meant: field 1 \"x\" is not a number [not-a-number]"}},
     // The read takes all of the first line but its line feed: its index
     // fields still read 1 1 1, and its values are the table's.
     {"first_line_as_long_as_one_read",
@@ -659,9 +686,9 @@ TEST(GridCheck, ShowsTheLineWithItsIndexFieldsMarked) {
       << report.str();
 }
 
-// Where the reading cannot read the table as meant, a reason on many lines
-// is one note, with how many lines have it, and reasons of one kind are
-// cut at the limit as warnings are: the report stays short.
+// Where the reading cannot read the table as meant, each reason is told by
+// the warning at its place, none again in a note, and the warnings of one
+// kind are cut at the limit: the report stays short.
 TEST(CheckTable, ReasonsNotReadAsMeantAreToldOnceAndCut) {
   std::string table;
   for (int line = 0; line < 3000; ++line) {
@@ -675,22 +702,26 @@ TEST(CheckTable, ReasonsNotReadAsMeantAreToldOnceAndCut) {
   std::ostringstream report;
   std::ostringstream errors;
   EXPECT_EQ(1, check_table({directory / "t.txt", 1, false}, report, errors));
-  std::vector<std::string> notes;
+  std::vector<std::string> told;
   const std::string name = (directory / "t.txt").string();
   for (const std::string& line : lines_of(report.str())) {
-    if (line.find(": note: not read as meant") != std::string::npos ||
-        line.find("more note") != std::string::npos) {
-      notes.push_back(line.substr(name.size()));
+    if (line.find(": note: ") != std::string::npos || line.find(": warning: ") != std::string::npos) {
+      told.push_back(line.substr(name.size()));
     }
   }
   EXPECT_EQ(
       (std::vector<std::string>{
-          ":6:9: note: not read as meant: 150 lines: field 4 \"x\" is not a number; so every place where the "
-          "converter reads the table otherwise is a warning [not-a-number]",
-          ":8:3: note: not read as meant: 300 lines: 12 fields, not 13 (three index fields and ten values) "
-          "[field-count]",
-          ": note: 1 more note [not-a-number] not shown (--max-warnings changes how many are)"}),
-      notes);
+          ":6:9: warning: field 4 \"x\" gives no number: value 1 of record 6 (1,1,6) is 1, the value of "
+          "field 3 "
+          "(column 7) [no-number]",
+          ":8:29: warning: only 12 of 13 fields: value 10 of record 8 (1,1,8) is 12, the value of field 12 "
+          "(column 27) [missing-fields]",
+          ":3001:1: warning: the table ends after 3,000 record lines: records 3001 to 33792 repeat record "
+          "3000 "
+          "(3,27,30) from line 3000 [short-table]",
+          ": note: 299 more warnings [missing-fields] not shown (--max-warnings changes how many are)",
+          ": note: 299 more warnings [no-number] not shown (--max-warnings changes how many are)"}),
+      told);
   EXPECT_LT(lines_of(report.str()).size(), 30U) << report.str();
 }
 
