@@ -19,6 +19,7 @@
 #include "convert/record_line_scanner.hpp"
 #include "convert/value_file.hpp"
 #include "convert/value_text.hpp"
+#include "problem_files.hpp"
 #include "programs/check_command.hpp"
 #include "test_support.hpp"
 
@@ -605,6 +606,46 @@ TEST_P(FixNoRecord, IsRefusedAndTheFileLeftAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FixNoRecord, testing::ValuesIn(NO_RECORD_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Drawn files of no record, and a table with one fault on every line: a
+// fix refused leaves the file byte for byte with no backup, and says why
+// in a report of a few lines whatever the file's length.
+class DrawnProblemFiles : public testing::TestWithParam<int> {};
+
+TEST_P(DrawnProblemFiles, AreRefusedUnchangedInAShortReport) {
+  std::mt19937 random(static_cast<std::mt19937::result_type>(GetParam()));
+  const garvo_test::Choose choose = [&random](std::uint32_t below) {
+    return static_cast<std::uint32_t>(random() % below);
+  };
+  const bool no_record = GetParam() % 2 == 0;
+  const std::string bytes =
+      no_record ? garvo_test::no_record_file(choose)
+                : garvo_test::fault_on_every_line(garvo_test::numbered_lines(0, 2000), choose);
+  TemporaryDirectory directory;
+  write_file(directory / "t.txt", bytes);
+  const std::string path = (directory / "t.txt").string();
+  const char* argv[] = {"garvo-check", "--fix", "--max-warnings", "3", path.c_str()};
+  std::ostringstream report;
+  std::ostringstream errors;
+  const int status = run_check(5, argv, report, errors);
+  SCOPED_TRACE(bytes.substr(0, 300));
+  if (no_record) {
+    EXPECT_EQ(2, status) << report.str() << errors.str();
+    EXPECT_NE(std::string::npos, errors.str().find(": no data to convert: the file is ")) << errors.str();
+  }
+  if (status == 2) {
+    EXPECT_EQ(bytes, read_file(directory / "t.txt"));
+    EXPECT_EQ(std::vector<std::string>{"t.txt"}, directory.entries());
+  }
+  const char* check_argv[] = {"garvo-check", "--max-warnings", "3", path.c_str()};
+  std::ostringstream check_report;
+  run_check(4, check_argv, check_report, errors);
+  for (const std::string& said : {report.str() + errors.str(), check_report.str()}) {
+    EXPECT_LT(std::count(said.begin(), said.end(), '\n'), 80) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DrawnProblemFiles, testing::Range(0, 40));
 
 // A table the converter reads as written has nothing to fix: it is left
 // byte for byte, its own alignment kept, with no backup.
