@@ -1,6 +1,7 @@
 #include "table/reading_problems.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <numeric>
 #include <utility>
@@ -10,6 +11,10 @@ std::vector<ToldProblem> problems_to_tell(const TableReading& reading,
   std::vector<ToldProblem> told;
   std::vector<std::uint32_t> last_line;  // of each told problem's lines, counted
   std::map<std::pair<ReadingProblemKind, std::string_view>, std::size_t> alike;
+  std::array<long, READING_PROBLEM_KIND_COUNT> kept{};
+  for (const ReadingProblem& problem : reading.problems) {
+    ++kept[static_cast<std::size_t>(problem.kind)];
+  }
   for (std::size_t index = 0; index < reading.problems.size(); ++index) {
     const ReadingProblem& problem = reading.problems[index];
     if (told_elsewhere != nullptr && (*told_elsewhere)[index]) {
@@ -17,7 +22,8 @@ std::vector<ToldProblem> problems_to_tell(const TableReading& reading,
     }
     const auto [entry, first] = alike.try_emplace({problem.kind, problem.message}, told.size());
     if (first) {
-      told.push_back({&problem});
+      const auto kind = static_cast<std::size_t>(problem.kind);
+      told.push_back({&problem, 1, 1, reading.problem_counts[kind] > kept[kind]});
       last_line.push_back(problem.line);
       continue;
     }
@@ -79,7 +85,7 @@ std::string told_message(const ToldProblem& told) {
   } else {
     count = grouped(times) + " times" + (lines == 1 ? "" : " on " + grouped(lines) + " lines") + ": ";
   }
-  return count + told.first->message;
+  return (told.at_least && !count.empty() ? "at least " : "") + count + told.first->message;
 }
 
 std::string_view problem_line(const TableReading& reading, const ReadingProblem& problem) {

@@ -15,6 +15,8 @@ struct ToldProblem {
   const ReadingProblem* first;  // of the problems alike: of one kind, with one message
   long lines = 1;               // how many lines have it
   long problems = 1;            // how many problems it stands for, more than one a line where so
+  // The reading kept no more problems of its kind: more lines may have it.
+  bool at_least = false;
 };
 
 // The reading's problems, those alike as one, in the order of their first;
@@ -44,7 +46,8 @@ const ReadingProblem* take_problem_at(ProblemsByLine& problems, Position at, lon
                                       std::initializer_list<ReadingProblemKind> kinds);
 
 // "2,000 lines: MESSAGE", "3 times on 2 lines: MESSAGE" where a line has it
-// more than once, or the message alone where it stands for one problem.
+// more than once, or the message alone where it stands for one problem;
+// "at least 2,000 lines: ..." where the reading kept no more of its kind.
 std::string told_message(const ToldProblem& told);
 
 // Where a problem stands in the table, and the line it is on; a problem

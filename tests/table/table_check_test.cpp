@@ -477,6 +477,22 @@ TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
       result.summary);
 }
 
+// JSON arrays a line, past the problems the reading keeps of a kind: the
+// note on them says how many lines at least have the problem, never fewer
+// than do.
+TEST(CheckTable, ProblemsPastThoseKeptAreCountedAsAtLeast) {
+  std::string table;
+  for (int line = 0; line < 10'097; ++line) {
+    table += "[1, 1, " + std::to_string(line % 33 + 1) + ", 0.5, 2, 3, 4, 5, 6, 7, 8, 9, 10]\n";
+  }
+  const std::vector<std::string> warnings = check(table).warnings;
+  EXPECT_NE(warnings.end(),
+            std::find(warnings.begin(), warnings.end(),
+                      "1:1: note: not read as meant: at least 5,000 lines: field 1 \"[1\" is not "
+                      "a number [not-a-number]"))
+      << warnings.front();
+}
+
 // As many warnings of a kind as the limit, one fewer or more, and many more:
 // those past it are counted in a note, and only where there are any.
 TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
