@@ -54,9 +54,12 @@ const ReadingProblem* take_problem_at(ProblemsByLine& problems, Position at, lon
                                       std::initializer_list<ReadingProblemKind> kinds) {
   const TableReading& reading = *problems.reading;
   const std::vector<ReadingProblem>& all = reading.problems;
-  auto next = std::lower_bound(problems.order.begin(), problems.order.end(), at.line,
-                               [&all](std::size_t index, long line) { return all[index].line < line; });
-  for (; next != problems.order.end() && all[*next].line == at.line; ++next) {
+  // Windows's long is 32 bits: a line is compared as the wider of the two.
+  const auto line_of = [&all](std::size_t index) { return std::int64_t{all[index].line}; };
+  auto next =
+      std::lower_bound(problems.order.begin(), problems.order.end(), std::int64_t{at.line},
+                       [&line_of](std::size_t index, std::int64_t line) { return line_of(index) < line; });
+  for (; next != problems.order.end() && line_of(*next) == at.line; ++next) {
     const ReadingProblem& problem = all[*next];
     if (problems.told[*next] || std::find(kinds.begin(), kinds.end(), problem.kind) == kinds.end()) {
       continue;
