@@ -104,10 +104,6 @@ std::string fixed_line(std::array<std::string, FIELD_COUNT>& texts,
   return line;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether the converter reads `text`, a line with its line end, from after
 // `dropped` characters, whole to just the record's thirteen numbers, each
 // field all number, and nothing after them.
