@@ -245,8 +245,8 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   // on disk; standard input is read once.
   if (options.table == std::filesystem::path(STANDARD_INPUT_OPERAND)) {
     report << operand_name(options.table)
-           << ": the fixed table is not checked: it is larger than is read whole, and standard input is "
-              "read once\n";
+           << ": the fixed table is not checked: it is more than is read as a person reads it, and standard "
+              "input is read once\n";
     return finish_output(CHECK_PROGRAM, report, errors, 0);
   }
   OpenedTable written;

@@ -35,6 +35,11 @@ namespace {
 // The largest table read whole, to be read as a person reads it: far more
 // than 33,792 record lines of any layout take, and little enough memory.
 constexpr std::size_t READING_LIMIT = 24 << 20;
+// The reading holds a few words a line and copies of a line's fields: a
+// table of millions of short lines, or one endless line, is read as meant
+// only up to these, as far more than a table of the grid takes.
+constexpr std::size_t READING_LINE_LIMIT = 1 << 20;
+constexpr std::size_t READING_LINE_LENGTH_LIMIT = 1 << 20;
 
 // What of the table's reading the converter lacks, the cause where it reads
 // the table otherwise.
@@ -569,33 +574,36 @@ int open_table(const CheckOptions& options, OpenedTable& table, std::ostream& er
   return 0;
 }
 
-int read_whole_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors) {
-  std::string& bytes = table.head;
-  for (std::size_t count = 1; !table.whole && count > 0;) {
-    const std::size_t held = bytes.size();
-    bytes.resize(held + INPUT_BLOCK_SIZE);
-    const auto error = host::read_some(table.input.file, bytes.data() + held, INPUT_BLOCK_SIZE, count);
-    bytes.resize(held + (error ? 0 : count));
-    if (error) {
-      close_table(table.input);
-      return report_failure(errors, options.table, error.message());
+ReadablePart readable_part(const OpenedTable& table) {
+  const std::string_view head = table.head;
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < head.size(); ++lines) {
+    const std::size_t end = std::min(head.find('\n', start), head.size());
+    if (end - start > READING_LINE_LENGTH_LIMIT) {
+      return {start, "has a line of more than " + grouped(READING_LINE_LENGTH_LIMIT) + " bytes"};
     }
-    table.whole = count == 0;
+    if (lines == READING_LINE_LIMIT) {
+      return {start, "has more than " + grouped(READING_LINE_LIMIT) + " lines"};
+    }
+    if (end == head.size() && !table.whole) {
+      return {start, "is larger than " + grouped(READING_LIMIT) + " bytes"};
+    }
+    start = end + 1;
   }
-  close_table(table.input);
-  return 0;
+  return {head.size(), ""};
 }
 
 int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& report,
                        std::ostream& errors) {
-  if (table.whole) {
+  const ReadablePart part = readable_part(table);
+  if (part.limit.empty()) {
     return check_table_text(options, table.head, report, errors);
   }
   // Larger: checked as a stream, the bytes read ahead first.
   const std::string name = operand_name(options.table);
   report << diagnostic_line(name, Severity::note,
-                            "the table is larger than " + grouped(READING_LIMIT) +
-                                " bytes, more than is read as a person reads it: each warning is a place "
+                            "the table " + part.limit +
+                                ", more than is read as a person reads it: each warning is a place "
                                 "where the converter reads it otherwise than written",
                             "", options.colour);
   table.input.unread_bytes = table.head;

@@ -50,9 +50,15 @@ struct OpenedTable {
 // reports the failure to `errors` and returns 2.
 int open_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors);
 
-// Reads the rest of an opened table into its head, which then holds it
-// whole; returns 0, or reports the failure and returns 2.
-int read_whole_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors);
+// What of an opened table is read as a person reads it: the whole table,
+// or, where it is larger than that reading takes in memory and time, the
+// lines of its head up to the first limit they meet: `limit` then says
+// which ("is larger than 25,165,824 bytes").
+struct ReadablePart {
+  std::size_t length = 0;  // of the head
+  std::string limit;       // empty: the whole table
+};
+ReadablePart readable_part(const OpenedTable& table);
 
 // Checks an opened table, as check_table does, and closes it.
 int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& report,

@@ -409,11 +409,16 @@ int write_to_standard_output(const CheckOptions& options, const TableParts& part
   return finish_output(CHECK_PROGRAM, out, errors, 0);
 }
 
-// Why the fix of a table's head cannot stand for the whole table: it must
-// be in UTF-8, and hold every record the converter reads. Empty if it can.
-std::string head_refusal(const FixedTable& fixed, std::size_t head_size) {
-  const std::string first =
-      "the table's first " + grouped(head_size) + " bytes, the most --fix reads as meant, ";
+// Why the fix of a table's first lines cannot stand for the whole table:
+// they must be in UTF-8, and hold every record the converter reads. Empty
+// if they can.
+std::string head_refusal(const FixedTable& fixed, const ReadablePart& part) {
+  if (part.length == 0) {
+    return "the table " + part.limit + " (its first), which --fix does not read as meant";
+  }
+  const std::string first = "the table " + part.limit + ", and its first " +
+                            grouped(static_cast<std::uint64_t>(part.length)) +
+                            " bytes, the most --fix reads as meant, ";
   if (fixed.encoding_changed) {
     return first + "are not in UTF-8, which --fix rewrites only whole";
   }
@@ -442,12 +447,11 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
   const bool to_standard_output = options.table == std::filesystem::path(STANDARD_INPUT_OPERAND);
   // With "-" the table alone goes to standard output.
   std::ostream& report = to_standard_output ? errors : out;
-  // What is read as meant: the whole table, or its head up to its last
-  // line end.
-  std::string_view part = table.head;
-  if (!table.whole) {
-    part = part.substr(0, part.rfind('\n') + 1);
-  }
+  // What is read as meant: the whole table, or its first lines, the rest
+  // copied as it is.
+  const ReadablePart readable = readable_part(table);
+  const bool read_whole = readable.limit.empty();
+  const std::string_view part = std::string_view(table.head).substr(0, readable.length);
   const auto finish_input = [&table] {
     if (!table.whole) {
       close_table(table.input);
@@ -455,16 +459,16 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
   };
   std::string_view nothing_to_fix;  // why, where the table is left as it was
   FixedTable fixed;
-  if (table.whole && converter_reads_as_written(options, part)) {
+  if (read_whole && converter_reads_as_written(options, part)) {
     report << name << ": " << plain_reading_description() << "\n";
     nothing_to_fix = "the converter reads every line as written";
   } else {
     fixed = fix_table_text(part, name, options.max_warnings, options.show_source, options.colour,
-                           table.whole ? RestOfTable::in_text : RestOfTable::left_in_place);
+                           read_whole ? RestOfTable::in_text : RestOfTable::left_in_place);
     if (!fixed.description.empty()) {
       report << name << ": " << fixed.description << "\n";
     }
-    const std::string refusal = table.whole ? "" : head_refusal(fixed, table.head.size() - 1);
+    const std::string refusal = read_whole ? "" : head_refusal(fixed, readable);
     if (fixed.error_count > 0 || !refusal.empty()) {
       finish_input();
     }
@@ -493,7 +497,7 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
       nothing_to_fix.empty() ? std::string_view(fixed.text) : part,
       std::string_view(table.head).substr(nothing_to_fix.empty() ? fixed.rest_start : part.size()),
       table.whole ? nullptr : &table.input};
-  result.whole = table.whole;
+  result.whole = read_whole;
   if (!nothing_to_fix.empty()) {
     report << name << ": nothing to fix: " << nothing_to_fix << "; the table is left as it was\n";
     if (to_standard_output) {
@@ -503,7 +507,7 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
       }
     }
     finish_input();
-    if (table.whole) {
+    if (read_whole) {
       result.text = std::move(table.head);
     }
     std::string().swap(table.head);  // the table's check takes the room
@@ -521,12 +525,12 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
          << (fixed.lines_kept > 0 ? " (" + grouped(fixed.lines_kept) + " of them as they were)" : "") << ", "
          << counted(fixed.numbers_rewritten, "number", "numbers")
          << " rewritten as the shortest text of their value" << (changes.empty() ? "" : "; " + changes)
-         << (fixed.lines_copied > 0 || !table.whole
+         << (fixed.lines_copied > 0 || !read_whole
                  ? "; the lines after the record that fills the grid copied as they are"
                  : "")
          << (options.backup && !to_standard_output ? "; the table as it was is in " + name + "~" : "")
          << "\n";
-  if (table.whole) {
+  if (read_whole) {
     result.text = std::move(fixed.text);
   }
   return finish_output(CHECK_PROGRAM, report, errors, 0);

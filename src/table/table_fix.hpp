@@ -54,7 +54,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
                           RestOfTable rest = RestOfTable::in_text);
 
 // The table as the fix leaves it, for its check: in memory where the whole
-// table was read; else, where it was larger, it is only on disk.
+// table was read as meant; else, where it was more, it is only on disk.
 struct FixedResult {
   std::string text;
   bool whole = true;

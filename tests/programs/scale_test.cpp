@@ -316,15 +316,24 @@ TEST(LargeTableFix, RefusesAHeadThatCannotStandForTheTable) {
   while (utf16.size() < (26 << 20)) {
     utf16 += std::string{'1', '\0', '\n', '\0'};
   }
-  const std::string first = "the table's first 25,165,824 bytes, the most --fix reads as meant, ";
+  std::string short_lines;
+  for (int line = 0; line < (1 << 20) + 1000; ++line) {
+    short_lines += "x\n";
+  }
   const struct {
     const char* name;
     std::string table;
     std::string why;
   } cases[] = {
-      {"long record lines", long_lines,
-       first + "hold only 31,418 records of the 33,792 the converter reads"},  // 801 bytes each
-      {"UTF-16", utf16, first + "are not in UTF-8, which --fix rewrites only whole"},
+      {"long record lines", long_lines,  // 801 bytes each
+       "the table is larger than 25,165,824 bytes, and its first 25,165,818 bytes, the most --fix reads as "
+       "meant, hold only 31,418 records of the 33,792 the converter reads"},
+      {"UTF-16", utf16,
+       "the table has more than 1,048,576 lines, and its first 10,528,647 bytes, the most --fix reads as "
+       "meant, are not in UTF-8, which --fix rewrites only whole"},
+      {"a million short lines", short_lines,
+       "the table has more than 1,048,576 lines, and its first 2,097,152 bytes, the most --fix reads as "
+       "meant, hold no record"},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);

@@ -159,8 +159,8 @@ TEST(ToolOutput, TableLargerThanMemoryIsReported) {
       {{"big.txt"}, 1, ""},
       {{"--fix", "big.txt"},
        2,
-       "garvo-check: big.txt: the table's first 25,165,824 bytes, the most --fix reads as meant, hold no "
-       "record; the table is left as it was\n"},
+       "garvo-check: big.txt: the table has a line of more than 1,048,576 bytes (its first), which --fix does "
+       "not read as meant; the table is left as it was\n"},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.arguments.front());
