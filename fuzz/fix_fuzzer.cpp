@@ -4,7 +4,8 @@
 // again changes no byte, and checking it warns of nothing but the table's
 // length or values beyond the binary32 range, with or without a warning
 // limit. The fixed table is then written as spreadsheets and other programs
-// write tables, and must be fixed back to the same bytes, each change
+// write tables, and must be fixed back to the same fields (a line the fix
+// kept as the person wrote it has the fix's own layout there), each change
 // counted; with an error planted in one line, that line alone is named; and
 // with a first line as long as one read, fixed so that one read takes it.
 #include <unistd.h>
@@ -221,7 +222,7 @@ Rewritten as_a_spreadsheet_writes(const std::vector<std::vector<std::string>>& l
 void expect_counted(const Rewritten& written, const std::string& fixed_text) {
   const FixedTable fixed = fix_table_text(written.table, "t", 0);
   const FixedTable& counts = written.counts;
-  if (fixed.error_count != 0 || fixed.text != fixed_text) {
+  if (fixed.error_count != 0 || fields_of(fixed.text) != fields_of(fixed_text)) {
     fail("the table as a spreadsheet writes it is fixed otherwise:\n" + fixed.errors);
   }
   if (fixed.byte_order_marks != counts.byte_order_marks || fixed.lines_dropped != counts.lines_dropped ||
