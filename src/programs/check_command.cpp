@@ -212,7 +212,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
   // The table is read once: what decides the value file, the check, the
   // fix and the picture's title are all of these bytes.
   OpenedTable table;
-  if (const int status = open_table(options, table, errors)) {
+  if (const int status = open_table(options.table, table, errors)) {
     return status;
   }
   if (looks_like_value_file(table)) {
@@ -250,7 +250,7 @@ int run_check(int argc, const char* const* argv, std::ostream& out, std::ostream
     return finish_output(CHECK_PROGRAM, report, errors, 0);
   }
   OpenedTable written;
-  if (const int status = open_table(options, written, errors)) {
+  if (const int status = open_table(options.table, written, errors)) {
     return status;
   }
   return check(options, written, nullptr, picture, report, errors);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -26,20 +25,12 @@
 #include "table/reading_comparison.hpp"
 #include "table/reading_problems.hpp"
 #include "table/source_window.hpp"
+#include "table/warning_causes.hpp"
 #include "table/warning_policy.hpp"
 #include "text/diagnostics.hpp"
 #include "text/program.hpp"
 
 namespace {
-
-// The largest table read whole, to be read as a person reads it: far more
-// than 33,792 record lines of any layout take, and little enough memory.
-constexpr std::size_t READING_LIMIT = 24 << 20;
-// The reading holds a few words a line and copies of a line's fields: a
-// table of millions of short lines, or one endless line, is read as meant
-// only up to these, as far more than a table of the grid takes.
-constexpr std::size_t READING_LINE_LIMIT = 1 << 20;
-constexpr std::size_t READING_LINE_LENGTH_LIMIT = 1 << 20;
 
 // What of the table's reading the converter lacks, the cause where it reads
 // the table otherwise.
@@ -239,77 +230,8 @@ class TableChecker {
     policy_.show_pending();
   }
 
-  // Whether a warning of `kind` already says what the reading's problem
-  // does: a field that gives no number, a line of too few or too many.
-  static bool says_the_same(CheckKind kind, ReadingProblemKind problem) {
-    return (kind == CheckKind::no_number && problem == ReadingProblemKind::not_a_number) ||
-           ((kind == CheckKind::missing_fields || kind == CheckKind::extra_fields) &&
-            problem == ReadingProblemKind::field_count);
-  }
-
-  // Where the table is not read as meant, a warning where the reading
-  // found a problem tells it: a zero byte, a control-Z or a text line in the
-  // check's own words, the problem then told; else what the person wrote
-  // there, then what the converter makes of it. `columns` is how many
-  // columns from `at` the warning is about.
   std::string with_cause(CheckKind kind, Position at, long columns, const std::string& message) {
-    using enum ReadingProblemKind;
-    if (causes_ == nullptr) {
-      return message;
-    }
-    const long whole_line = std::numeric_limits<long>::max() / 2;
-    const Position line_start{at.line, 1};
-    const ReadingProblem* cause = nullptr;
-    switch (kind) {
-      case CheckKind::zero_byte:
-        take_problem_at(*causes_, at, columns, {zero_byte});
-        return message;
-      case CheckKind::control_z:
-        take_problem_at(*causes_, line_start, whole_line, {control_z});
-        return message;
-      case CheckKind::text_line:
-        take_problem_at(*causes_, line_start, whole_line, {text_line});
-        return message;
-      // The line as the converter cuts it: its count of fields, or the text
-      // line it is, as the person reads it. A short line is about the line
-      // after it too, which it makes lose or keep its first character.
-      case CheckKind::dropped_characters:
-      case CheckKind::long_line:
-        cause = take_problem_at(*causes_, line_start, whole_line, {field_count, text_line});
-        break;
-      case CheckKind::short_line:
-        cause = take_problem_at(*causes_, line_start, whole_line, {field_count, text_line});
-        if (cause == nullptr) {
-          cause = take_problem_at(*causes_, {at.line + 1, 1}, whole_line, {field_count, text_line});
-        }
-        break;
-      // A field's own number: what the person wrote in the field, or the
-      // text line it is on.
-      case CheckKind::no_number:
-      case CheckKind::number_cut:
-      case CheckKind::out_of_range:
-        cause = take_problem_at(*causes_, at, columns, {not_a_number, missing_value, empty_field, text_line});
-        break;
-      // How the line parts into fields: that too, or the line's count of
-      // fields as the person parts it.
-      case CheckKind::grid_index:  // the index fields, as the person wrote them
-      case CheckKind::missing_fields:
-      case CheckKind::text_after_number:
-      case CheckKind::white_space_field:
-      case CheckKind::white_space_separator:
-      case CheckKind::extra_fields:
-        cause = take_problem_at(*causes_, at, columns,
-                                {field_count, not_a_number, missing_value, empty_field, text_line});
-        break;
-      default:
-        return message;  // about records, not about what a line holds
-    }
-    if (cause == nullptr || says_the_same(kind, cause->kind)) {
-      return message;
-    }
-    const std::string where =
-        static_cast<long>(cause->line) == at.line ? "" : "line " + std::to_string(cause->line) + ": ";
-    return where + cause->message + "; as the converter reads it, " + message;
+    return causes_ == nullptr ? message : warning_with_cause(*causes_, kind, at, columns, message);
   }
 
   // The position of byte `offset` of the characters the current read stored.
@@ -551,48 +473,6 @@ bool converter_reads_as_written(const CheckOptions& options, std::string_view ta
   return check_pass(table, plain, {.first_look = true}, report, errors) == 0;
 }
 
-int open_table(const CheckOptions& options, OpenedTable& table, std::ostream& errors) {
-  if (const auto error = open_operand(options.table, table.input.file)) {
-    return report_failure(errors, options.table, error.message());
-  }
-  // The table whole, where it is no larger than a table can be read whole.
-  std::string& head = table.head;
-  for (std::size_t count = 1; count > 0 && head.size() <= READING_LIMIT;) {
-    const std::size_t held = head.size();
-    head.resize(held + std::min(INPUT_BLOCK_SIZE, READING_LIMIT + 1 - held));
-    const auto error = host::read_some(table.input.file, head.data() + held, head.size() - held, count);
-    head.resize(held + (error ? 0 : count));
-    if (error) {
-      close_table(table.input);
-      return report_failure(errors, options.table, error.message());
-    }
-  }
-  table.whole = head.size() <= READING_LIMIT;
-  if (table.whole) {
-    close_table(table.input);
-  }
-  return 0;
-}
-
-ReadablePart readable_part(const OpenedTable& table) {
-  const std::string_view head = table.head;
-  std::size_t lines = 0;
-  for (std::size_t start = 0; start < head.size(); ++lines) {
-    const std::size_t end = std::min(head.find('\n', start), head.size());
-    if (end - start > READING_LINE_LENGTH_LIMIT) {
-      return {start, "has a line of more than " + grouped(READING_LINE_LENGTH_LIMIT) + " bytes"};
-    }
-    if (lines == READING_LINE_LIMIT) {
-      return {start, "has more than " + grouped(READING_LINE_LIMIT) + " lines"};
-    }
-    if (end == head.size() && !table.whole) {
-      return {start, "is larger than " + grouped(READING_LIMIT) + " bytes"};
-    }
-    start = end + 1;
-  }
-  return {head.size(), ""};
-}
-
 int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& report,
                        std::ostream& errors) {
   const ReadablePart part = readable_part(table);
@@ -612,7 +492,7 @@ int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ost
 
 int check_table(const CheckOptions& options, std::ostream& report, std::ostream& errors) {
   OpenedTable table;
-  if (const int status = open_table(options, table, errors)) {
+  if (const int status = open_table(options.table, table, errors)) {
     return status;
   }
   return check_opened_table(options, table, report, errors);
