@@ -239,17 +239,52 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
   if (options.output_to_closed_pipe && pipe(unread_pipe) == 0) {
     close(unread_pipe[0]);
   }
+  // Everything the child needs is made before the fork: a test may have a
+  // thread of its own running (a pipe's writer), and a child of a process
+  // with threads may call only what is safe in a signal handler until it
+  // execs; a lock that thread held would otherwise stay held in the child,
+  // which then hangs (seen under qemu-user).
+  const std::string output_path = options.standard_output.value_or(stdout_path).string();
+  const std::string error_path = options.standard_error.value_or(stderr_path).string();
+  const std::string input_path = options.standard_input.value_or("/dev/null").string();
+  const std::string working_directory = directory.path().string();
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.emplace_back(*variable);
+  }
+  const auto set_variable = [&environment](const std::string& name, const std::string* value) {
+    std::erase_if(environment, [&name](const std::string& entry) { return entry.starts_with(name + "="); });
+    if (value != nullptr) {
+      environment.push_back(name + "=" + *value);
+    }
+  };
+  if (options.temporary_directory) {
+    const std::string directory_name = options.temporary_directory->string();
+    set_variable("TMPDIR", &directory_name);
+  }
+  for (const std::string& variable : options.environment) {
+    const std::size_t equals = variable.find('=');
+    if (equals == std::string::npos) {
+      set_variable(variable, nullptr);
+    } else {
+      const std::string value = variable.substr(equals + 1);
+      set_variable(variable.substr(0, equals), &value);
+    }
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : environment) {
+    envp.push_back(variable.data());
+  }
+  envp.push_back(nullptr);
   const pid_t child = running.process = fork();
   if (child == 0) {
-    const int out =
-        options.output_to_closed_pipe
-            ? unread_pipe[1]
-            : open(options.standard_output.value_or(stdout_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err =
-        open(options.standard_error.value_or(stderr_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = open(options.standard_input.value_or("/dev/null").c_str(), O_RDONLY);
+    const int out = options.output_to_closed_pipe
+                        ? unread_pipe[1]
+                        : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open(input_path.c_str(), O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0 ||
-        chdir(directory.path().c_str()) != 0) {
+        chdir(working_directory.c_str()) != 0) {
       _exit(126);
     }
     std::signal(SIGPIPE, options.ignore_broken_pipe ? SIG_IGN : SIG_DFL);
@@ -271,21 +306,10 @@ inline RunningProgram start_converter(const TemporaryDirectory& directory,
       const rlimit limit{*options.address_space_limit, *options.address_space_limit};
       setrlimit(RLIMIT_AS, &limit);
     }
-    if (options.temporary_directory) {
-      setenv("TMPDIR", options.temporary_directory->c_str(), 1);
-    }
-    for (const std::string& variable : options.environment) {
-      const std::size_t equals = variable.find('=');
-      if (equals == std::string::npos) {
-        unsetenv(variable.c_str());
-      } else {
-        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
-      }
-    }
     if (options.as_nobody && (setgroups(0, nullptr) != 0 || setgid(NOGROUP) != 0 || setuid(NOBODY) != 0)) {
       _exit(126);
     }
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (unread_pipe[1] >= 0) {
