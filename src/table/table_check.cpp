@@ -105,6 +105,10 @@ class TableChecker {
         fields);
     for (const FieldWarning& warning : findings.warnings) {
       const Position at = at_offset(warning.offset);
+      if (causes_ == nullptr) {
+        warn(warning.kind, at, warning.message, warning.span);
+        continue;
+      }
       const long columns = at_offset(std::min(line.size(), warning.offset + warning.span)).column - at.column;
       warn(warning.kind, at, with_cause(warning.kind, at, std::max(columns, 1L), warning.message),
            warning.span);
@@ -262,9 +266,9 @@ class TableChecker {
   // `line_length` is where the record line ends: at a zero byte, if any.
   void check_characters(std::string_view stored, std::size_t line_length) {
     if (line_length < stored.size()) {
-      warn(CheckKind::zero_byte, at_offset(line_length),
-           with_cause(CheckKind::zero_byte, at_offset(line_length), 1,
-                      "zero byte: the rest of the line is ignored"));
+      const Position at = at_offset(line_length);
+      warn(CheckKind::zero_byte, at,
+           with_cause(CheckKind::zero_byte, at, 1, "zero byte: the rest of the line is ignored"));
     }
     // A read of carriage returns alone gives one for each: their columns are
     // counted along the read once.
