@@ -16,7 +16,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "convert/conversion.hpp"
 #include "host/host_file.hpp"

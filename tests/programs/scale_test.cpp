@@ -15,7 +15,6 @@
 #include <limits>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 
 #include "convert/conversion.hpp"
@@ -56,9 +55,8 @@ std::string single_line_chunk(std::uint64_t index) {
 // at `path`, or as much as its reader takes before it closes the pipe.
 class PipeFeeder {
  public:
-  PipeFeeder(std::filesystem::path path, Generator generate, std::uint64_t limit)
-      : path_(std::move(path)),
-        thread_([this, generate = std::move(generate), limit] { feed(generate, limit); }) {}
+  PipeFeeder(std::filesystem::path path, const Generator& generate, std::uint64_t limit)
+      : path_(std::move(path)), helper_([this, &generate, limit](Fed& fed) { feed(generate, limit, fed); }) {}
   ~PipeFeeder() {
     // A reader that never came would leave the writer waiting in open(): a
     // reader that opens and closes at once lets it on, to find the pipe closed.
@@ -66,38 +64,42 @@ class PipeFeeder {
     if (unblock >= 0) {
       close(unblock);
     }
-    thread_.join();
+    helper_.wait();
   }
   PipeFeeder(const PipeFeeder&) = delete;
   PipeFeeder& operator=(const PipeFeeder&) = delete;
 
-  std::uint64_t written() const { return written_; }
-  std::uint64_t pipe_capacity() const { return pipe_capacity_; }
+  std::uint64_t written() { return helper_.shared().written; }
+  std::uint64_t pipe_capacity() { return helper_.shared().pipe_capacity; }
 
  private:
-  void feed(const Generator& generate, std::uint64_t limit) {
+  // Read while the feeder may still be finding the pipe closed.
+  struct Fed {
+    std::atomic<std::uint64_t> written = 0;
+    std::atomic<std::uint64_t> pipe_capacity = 0;
+  };
+
+  void feed(const Generator& generate, std::uint64_t limit, Fed& fed) {
+    std::signal(SIGPIPE, SIG_IGN);
     const int pipe = open(path_.c_str(), O_WRONLY);
     if (pipe < 0) {
       return;
     }
-    pipe_capacity_ = static_cast<std::uint64_t>(std::max(fcntl(pipe, F_GETPIPE_SZ), 0));
-    for (std::uint64_t index = 0; written_ < limit; ++index) {
+    fed.pipe_capacity = static_cast<std::uint64_t>(std::max(fcntl(pipe, F_GETPIPE_SZ), 0));
+    for (std::uint64_t index = 0; fed.written < limit; ++index) {
       const std::string chunk = generate(index);
-      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - written_));
+      const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - fed.written));
       const ssize_t count = write(pipe, chunk.data(), size);
       if (count != static_cast<ssize_t>(size)) {
         break;  // the reader has closed the pipe
       }
-      written_ += size;
+      fed.written += size;
     }
     close(pipe);
   }
 
   std::filesystem::path path_;
-  // Read while the feeding thread may still be finding the pipe closed.
-  std::atomic<std::uint64_t> written_ = 0;
-  std::atomic<std::uint64_t> pipe_capacity_ = 0;
-  std::thread thread_;
+  garvo_test::HelperProcess<Fed> helper_;
 };
 
 class Scale : public testing::Test {

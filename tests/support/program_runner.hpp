@@ -7,15 +7,16 @@
 #else
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <mutex>
+#include <new>
 #include <thread>
 #endif
 
@@ -342,53 +343,95 @@ inline ProgramResult run_converter(const TemporaryDirectory& directory, const Pr
   return wait_for_converter(start_converter(directory, options));
 }
 
+// A helper forked from the test, with `Shared` in memory both see. A test
+// that feeds a pipe while its programs run does it from a process, not a
+// thread: the test forks those programs meanwhile, and a fork of a process
+// with a second thread running hangs at times under qemu-user.
+template <typename Shared>
+class HelperProcess {
+ public:
+  template <typename Work>
+  explicit HelperProcess(Work work)
+      : shared_(static_cast<Shared*>(
+            mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0))) {
+    if (shared_ == MAP_FAILED) {
+      std::abort();
+    }
+    new (shared_) Shared{};
+    process_ = fork();
+    if (process_ == 0) {
+      work(*shared_);
+      _exit(0);  // the test's own exit handlers are not the helper's
+    }
+  }
+  ~HelperProcess() {
+    wait();
+    munmap(shared_, sizeof(Shared));
+  }
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+
+  Shared& shared() { return *shared_; }
+  void wait() {
+    if (process_ > 0) {
+      waitpid(process_, nullptr, 0);
+    }
+    process_ = -1;
+  }
+
+ private:
+  Shared* shared_;
+  pid_t process_ = -1;
+};
+
+// Waits, a millisecond at a time, until `done` holds or `limit` has passed.
+template <typename Condition>
+bool poll_until(Condition done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // Writes `text` into the named pipe, then holds it open without writing
 // until released, as a producer that pauses would.
 class PausingWriter {
  public:
-  PausingWriter(std::filesystem::path pipe, std::string text)
-      : thread_([this, pipe = std::move(pipe), text = std::move(text)] {
+  PausingWriter(const std::filesystem::path& pipe, const std::string& text)
+      : helper_([&pipe, &text](State& state) {
           const int descriptor = ::open(pipe.c_str(), O_WRONLY);
-          if (descriptor < 0) {
-            return;
+          if (descriptor >= 0) {
+            state.sent = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
           }
-          const bool complete =
-              ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-          std::unique_lock lock(mutex_);
-          sent_ = complete;
-          sent_or_released_.notify_all();
-          sent_or_released_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
-          released_ = true;
-          ::close(descriptor);
+          state.tried = true;
+          poll_until([&state] { return state.released.load(); }, std::chrono::seconds(30));
+          if (descriptor >= 0) {
+            ::close(descriptor);
+          }
         }) {}
-  ~PausingWriter() {
-    release();
-    thread_.join();
-  }
+  ~PausingWriter() { release(); }
   PausingWriter(const PausingWriter&) = delete;
   PausingWriter& operator=(const PausingWriter&) = delete;
 
   // Whether the writer still holds the pipe, having sent everything.
-  bool holding() {
-    std::unique_lock lock(mutex_);
-    return sent_ && !released_;
-  }
+  bool holding() { return helper_.shared().sent && !helper_.shared().released; }
   void wait_until_sent() {
-    std::unique_lock lock(mutex_);
-    sent_or_released_.wait(lock, [this] { return sent_ || released_; });
+    poll_until([this] { return helper_.shared().tried || helper_.shared().released; },
+               std::chrono::hours(1));
   }
-  void release() {
-    std::unique_lock lock(mutex_);
-    released_ = true;
-    sent_or_released_.notify_all();
-  }
+  void release() { helper_.shared().released = true; }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable sent_or_released_;
-  bool sent_ = false;
-  bool released_ = false;
-  std::thread thread_;
+  struct State {
+    std::atomic<bool> tried = false;
+    std::atomic<bool> sent = false;
+    std::atomic<bool> released = false;
+  };
+  HelperProcess<State> helper_;
 };
 
 // Whether strace can start the program and inject faults and signals into
