@@ -67,19 +67,32 @@ std::vector<std::vector<std::string>> fields_of(const std::string& text) {
   return lines;
 }
 
+// A diagnostic as a report shows it: its message, without its place and
+// without the count of those alike it tells of; and that count.
+struct Told {
+  std::string message;
+  long problems = 1;
+  bool operator==(const Told&) const = default;
+};
+
 // What a report shows of each kind ("[kind]" at the end of a warning or an
-// error): how many problems each diagnostic tells of, in order; and what
-// its notes say is not shown.
+// error): each diagnostic, in order; and what its notes say is not shown.
 struct KindCounts {
-  std::map<std::string, std::vector<long>> shown;
+  std::map<std::string, std::vector<Told>> shown;
   std::map<std::string, long> not_shown;
 };
 
-long sum_of(const std::vector<long>& counts) { return std::accumulate(counts.begin(), counts.end(), 0L); }
+long sum_of(const std::vector<Told>& told) {
+  long sum = 0;
+  for (const Told& diagnostic : told) {
+    sum += diagnostic.problems;
+  }
+  return sum;
+}
 
-// How many problems a diagnostic tells of: one, or as many as its message
-// counts ("2,000 lines: ...", "3 times on 2 lines: ...").
-long problems_told(const std::string& line) {
+// A diagnostic's message and how many problems it tells of: one, or as many
+// as its message counts ("2,000 lines: ...", "3 times on 2 lines: ...").
+Told told_in(const std::string& line) {
   std::size_t at = std::string::npos;
   for (const std::string_view severity : {": error: ", ": warning: "}) {
     if (const std::size_t found = line.find(severity); found != std::string::npos) {
@@ -87,13 +100,17 @@ long problems_told(const std::string& line) {
       break;
     }
   }
+  const std::size_t message = at;
   std::string number;
   for (; at < line.size() && (std::isdigit(static_cast<unsigned char>(line[at])) || line[at] == ','); ++at) {
     number += line[at] == ',' ? "" : std::string(1, line[at]);
   }
   const std::string_view rest = at < line.size() ? std::string_view(line).substr(at) : std::string_view();
   const bool counts = !number.empty() && (rest.starts_with(" lines: ") || rest.starts_with(" times"));
-  return counts ? std::atol(number.c_str()) : 1;
+  if (!counts) {
+    return {line.substr(message), 1};
+  }
+  return {std::string(rest.substr(rest.find(": ") + 2)), std::atol(number.c_str())};
 }
 
 KindCounts kinds_in(const std::string& report) {
@@ -109,7 +126,7 @@ KindCounts kinds_in(const std::string& report) {
     }
     const std::string kind = line.substr(open + 1, close - open - 1);
     if (diagnostic && line.ends_with("]")) {
-      counts.shown[kind].push_back(problems_told(line));
+      counts.shown[kind].push_back(told_in(line));
     } else if (note != std::string::npos && line.find(" not shown (") != std::string::npos) {
       const long more = std::atol(line.c_str() + note + 8);
       if (more <= 0) {
@@ -121,22 +138,42 @@ KindCounts kinds_in(const std::string& report) {
   return counts;
 }
 
+// The diagnostics of one kind as a report under a cap tells them where
+// those alike are told once: each message at its first place, with the
+// problems of all that share it.
+std::vector<Told> alike_told_once(const std::vector<Told>& told) {
+  std::vector<Told> once;
+  for (const Told& diagnostic : told) {
+    const auto first = std::find_if(once.begin(), once.end(),
+                                    [&diagnostic](const Told& t) { return t.message == diagnostic.message; });
+    if (first == once.end()) {
+      once.push_back(diagnostic);
+    } else {
+      first->problems += diagnostic.problems;
+    }
+  }
+  return once;
+}
+
 // With `limit`, each kind shows the first of the diagnostics `all` shows, at
-// most that many, and a note counts the problems of the rest, only where
+// most that many (told once with their count where the report does so for
+// those `alike`), and a note counts the problems of the rest, only where
 // there are any.
-void expect_cut_at(const std::string& all, const std::string& limited, long limit) {
+enum class Alike { told_each, told_once };
+void expect_cut_at(const std::string& all, const std::string& limited, long limit, Alike alike) {
   const KindCounts every = kinds_in(all);
   const KindCounts cut = kinds_in(limited);
   if (!every.not_shown.empty()) {
     fail("a report without a limit leaves diagnostics out");
   }
-  for (const auto& [kind, told] : every.shown) {
-    const std::vector<long> first(told.begin(),
+  for (const auto& [kind, all_told] : every.shown) {
+    const std::vector<Told> told = alike == Alike::told_once ? alike_told_once(all_told) : all_told;
+    const std::vector<Told> first(told.begin(),
                                   told.begin() + std::min(static_cast<long>(told.size()), limit));
     const auto noted = cut.not_shown.find(kind);
     if (cut.shown.count(kind) == 0 || cut.shown.at(kind) != first ||
         (noted == cut.not_shown.end() ? 0 : noted->second) != sum_of(told) - sum_of(first)) {
-      fail("with a limit of " + std::to_string(limit) + ", " + std::to_string(sum_of(told)) + " [" + kind +
+      fail("with a limit of " + std::to_string(limit) + ", " + std::to_string(sum_of(all_told)) + " [" + kind +
            "] are shown or counted wrong:\n" + limited);
     }
   }
@@ -186,7 +223,7 @@ void expect_well_fixed(const std::string& text) {
       fail("the fixed table checks with: " + line);
     }
   }
-  expect_cut_at(report, check_report(1), 1);
+  expect_cut_at(report, check_report(1), 1, Alike::told_once);
 }
 
 // What `fixed` is fixed from, written as a spreadsheet with decimal commas
@@ -283,7 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shown != fixed.error_count) {
       fail(std::to_string(fixed.error_count) + " errors counted, " + std::to_string(shown) + " shown");
     }
-    expect_cut_at(fixed.errors, fix_table_text(table, "t", 1).errors, 1);
+    expect_cut_at(fixed.errors, fix_table_text(table, "t", 1).errors, 1, Alike::told_each);
     return 0;
   }
   expect_well_fixed(fixed.text);

@@ -31,7 +31,7 @@ DiagnosticSink::DiagnosticSink(DiagnosticStyle style)
       told_with_another_(counts_.size()),
       not_shown_alike_(counts_.size()) {}
 
-bool DiagnosticSink::take(std::size_t kind, std::size_t alike) {
+bool DiagnosticSink::admit(std::size_t kind, std::size_t alike) {
   const bool within_cap = style_.max_per_kind == 0 || counts_[kind] < style_.max_per_kind;
   // Within the cap one is written, and its message tells of the others;
   // past it, all are among those not shown.
@@ -43,9 +43,11 @@ bool DiagnosticSink::take(std::size_t kind, std::size_t alike) {
 std::string DiagnosticSink::located(std::size_t kind, Position at, std::string_view message,
                                     const std::optional<SourceLine>& source, std::size_t span,
                                     std::size_t alike) {
-  if (!take(kind, alike)) {
-    return {};
-  }
+  return admit(kind, alike) ? located_text(kind, at, message, source, span) : std::string();
+}
+
+std::string DiagnosticSink::located_text(std::size_t kind, Position at, std::string_view message,
+                                         const std::optional<SourceLine>& source, std::size_t span) const {
   std::string text = diagnostic_line(table_location(style_.table, at), style_.severity, message,
                                      kind_name(kind), style_.colour);
   if (style_.show_source && source) {
@@ -56,7 +58,7 @@ std::string DiagnosticSink::located(std::size_t kind, Position at, std::string_v
 }
 
 std::string DiagnosticSink::about_table(std::size_t kind, std::string_view message, std::size_t alike) {
-  if (!take(kind, alike)) {
+  if (!admit(kind, alike)) {
     return {};
   }
   return diagnostic_line(style_.table, style_.severity, message, kind_name(kind), style_.colour);

@@ -42,6 +42,14 @@ class DiagnosticSink {
   // among those not shown.
   std::string located(std::size_t kind, Position at, std::string_view message,
                       const std::optional<SourceLine>& source, std::size_t span, std::size_t alike = 1);
+  // The two halves of located(), for a report that holds its diagnostics
+  // until it knows how many are alike: whether one more of `kind`, telling
+  // of `alike`, is within the cap; and its text.
+  bool admit(std::size_t kind, std::size_t alike = 1);
+  std::string located_text(std::size_t kind, Position at, std::string_view message,
+                           const std::optional<SourceLine>& source, std::size_t span) const;
+  // One more of `kind`, told in the message of one already admitted.
+  void count_alike(std::size_t kind) { ++told_with_another_[kind]; }
   // A diagnostic about the table as a whole, counted likewise.
   std::string about_table(std::size_t kind, std::string_view message, std::size_t alike = 1);
   // Diagnostics found and counted elsewhere, never written: the note of
@@ -61,10 +69,6 @@ class DiagnosticSink {
   const std::string& table() const { return style_.table; }
 
  private:
-  // Counts a diagnostic of `kind` that tells of `alike`; whether it is
-  // within the cap.
-  bool take(std::size_t kind, std::size_t alike);
-
   DiagnosticStyle style_;
   std::vector<std::size_t> counts_;             // written, or not shown past the cap
   std::vector<std::size_t> told_with_another_;  // counted in the message of one written

@@ -80,14 +80,8 @@ const ReadingProblem* take_problem_at(ProblemsByLine& problems, Position at, lon
 }
 
 std::string told_message(const ToldProblem& told) {
-  const auto times = static_cast<std::uint64_t>(told.problems);
-  const auto lines = static_cast<std::uint64_t>(told.lines);
-  std::string count;
-  if (times == lines) {
-    count = lines == 1 ? "" : grouped(lines) + " lines: ";
-  } else {
-    count = grouped(times) + " times" + (lines == 1 ? "" : " on " + grouped(lines) + " lines") + ": ";
-  }
+  const std::string count =
+      alike_count(static_cast<std::uint64_t>(told.problems), static_cast<std::uint64_t>(told.lines));
   return (told.at_least && !count.empty() ? "at least " : "") + count + told.first->message;
 }
 

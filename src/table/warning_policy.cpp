@@ -49,20 +49,67 @@ void WarningPolicy::warn(RecordSpan about, CheckKind kind, Position at, const st
     ++values_out_of_range_;
     return;
   }
-  std::string text = sink_.located(index, at, message, window_.shown_at(at), span);
-  if (!text.empty()) {
-    pending_.push_back({at, std::move(text)});
+  Warning warning;
+  warning.kind = kind;
+  warning.at = at;
+  warning.message = message;
+  warning.span = span;
+  if (holds_alike()) {
+    const auto first = by_message_.find(alike_key(warning));
+    if (first != by_message_.end()) {
+      Warning& told = told_[first->second];
+      ++told.times;
+      told.lines += told.last_line != at.line ? 1 : 0;
+      told.last_line = at.line;
+      sink_.count_alike(index);
+      return;
+    }
   }
+  if (!sink_.admit(index)) {
+    return;
+  }
+  if (const std::optional<SourceLine> source = window_.shown_at(at)) {
+    warning.line = std::string(source->text);
+    warning.column = source->column;
+  }
+  warning.last_line = at.line;
+  if (holds_alike()) {
+    by_message_.emplace(alike_key(warning), told_.size());
+  }
+  told_.push_back(std::move(warning));
 }
 
 void WarningPolicy::show_pending() {
-  std::stable_sort(pending_.begin(), pending_.end(), [](const Warning& a, const Warning& b) {
+  const auto line_warnings = told_.begin() + static_cast<std::ptrdiff_t>(line_start_);
+  std::stable_sort(line_warnings, told_.end(), [](const Warning& a, const Warning& b) {
     return a.at.line != b.at.line ? a.at.line < b.at.line : a.at.column < b.at.column;
   });
-  for (const Warning& warning : pending_) {
-    write(warning.text);
+  if (holds_alike()) {
+    for (std::size_t index = line_start_; index < told_.size(); ++index) {
+      by_message_[alike_key(told_[index])] = index;
+    }
+  } else {
+    for (auto warning = line_warnings; warning != told_.end(); ++warning) {
+      write(text(*warning));
+    }
+    told_.erase(line_warnings, told_.end());
   }
-  pending_.clear();
+  line_start_ = told_.size();
+}
+
+std::string WarningPolicy::alike_key(const Warning& warning) {
+  return CHECK_KIND_NAMES[static_cast<std::size_t>(warning.kind)] + (' ' + warning.message);
+}
+
+// A warning that stands for others alike says at its first place how many
+// times, on how many lines, its message is found.
+std::string WarningPolicy::text(const Warning& warning) const {
+  const std::string message = alike_count(warning.times, warning.lines) + warning.message;
+  std::optional<SourceLine> source;
+  if (warning.line) {
+    source = SourceLine{*warning.line, warning.column};
+  }
+  return sink_.located_text(static_cast<std::size_t>(warning.kind), warning.at, message, source, warning.span);
 }
 
 void WarningPolicy::extend_shifts(int end) {
@@ -89,6 +136,9 @@ bool WarningPolicy::summarize(Position end, const ReadSummary& read) {
          1, false);
   }
   show_pending();
+  for (const Warning& warning : told_) {
+    write(text(warning));
+  }
   note_agreed();
   write(sink_.notes_of_those_not_shown());
   if (read.grid_not_checked) {

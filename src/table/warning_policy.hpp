@@ -8,8 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "table/check_kinds.hpp"
@@ -42,6 +44,9 @@ class WarningPolicy {
                 const Comparison* comparison, bool first_look, bool out_of_range_as_one);
 
   // Warnings wait until their line is done, to be shown in column order.
+  // Under a cap they wait until the end, so that a warning whose message
+  // repeats on many lines is told once, at its first place, with how many
+  // share it; with no cap each is shown as its line ends.
   // `span` is how many bytes of the line, from `at`, the warning is about.
   // A finding that `shifts_later` records says that every record after its
   // own is shifted: it tells why those after it differ.
@@ -65,6 +70,21 @@ class WarningPolicy {
   void note_agreed();
   std::string summary_line(const ReadSummary& read) const;
   void write(const std::string& text);
+  bool holds_alike() const { return options_.max_warnings > 0; }
+
+  struct Warning {
+    CheckKind kind = CheckKind::long_line;
+    Position at;
+    std::string message;
+    std::size_t span = 1;
+    std::optional<std::string> line;  // its line as the window showed it
+    long column = 1;                  // the warning's column in `line`
+    std::size_t times = 1;            // its message is found, this one among them
+    std::size_t lines = 1;
+    long last_line = 0;
+  };
+  static std::string alike_key(const Warning& warning);
+  std::string text(const Warning& warning) const;
 
   const CheckOptions& options_;
   std::ostream& report_;
@@ -79,9 +99,7 @@ class WarningPolicy {
   std::array<std::size_t, CHECK_KIND_COUNT> agreed_{};  // findings that change no value
   long values_out_of_range_ = 0;                        // not told one by one
   std::error_code output_error_;
-  struct Warning {
-    Position at;
-    std::string text;
-  };
-  std::vector<Warning> pending_;
+  std::vector<Warning> told_;      // in the order shown, those of the line under way last
+  std::size_t line_start_ = 0;     // where the line under way's warnings begin in told_
+  std::unordered_map<std::string, std::size_t> by_message_;  // alike_key -> index in told_
 };

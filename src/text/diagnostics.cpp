@@ -121,6 +121,13 @@ std::string counted(std::uint64_t count, std::string_view singular, std::string_
   return grouped(count) + " " + std::string(count == 1 ? singular : plural);
 }
 
+std::string alike_count(std::uint64_t times, std::uint64_t lines) {
+  if (times == lines) {
+    return lines == 1 ? "" : grouped(lines) + " lines: ";
+  }
+  return grouped(times) + " times" + (lines == 1 ? "" : " on " + grouped(lines) + " lines") + ": ";
+}
+
 std::string_view look_alike_name(char32_t code_point) {
   if (code_point >= 0xFF10 && code_point <= 0xFF19) {
     constexpr std::string_view DIGITS[] = {

@@ -22,6 +22,11 @@ std::string grouped(std::uint64_t count);
 // "1 record line", "33,792 record lines".
 std::string counted(std::uint64_t count, std::string_view singular, std::string_view plural);
 
+// What a message that stands for others alike begins with: "2,000 lines: ",
+// "3 times on 2 lines: " where a line has it more than once, "3 times: "
+// on one line; nothing where it stands for itself alone.
+std::string alike_count(std::uint64_t times, std::uint64_t lines);
+
 // `text` between `open` and `close`: "'name'", "(1,1,2)". Built by appends,
 // as every such text is: g++ 12 warns falsely of a literal + a string.
 std::string enclosed(char open, std::string_view text, char close);

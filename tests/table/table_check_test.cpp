@@ -314,17 +314,15 @@ const CheckCase CHECK_CASES[] = {
     {"three_long_lines_shift_the_records_by_three",
      numbered_lines(0, 3) + long_numbered_line(3) + long_numbered_line(4) + long_numbered_line(5) +
          numbered_lines(6, 4),
-     {"4:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
+     {"4:1026: warning: 3 lines: the characters \"  \" between the records of a cut line are lost [long-line]",
       "4:1101: warning: only 0 of 13 fields: values 1 to 10 of record 5 (1,1,5) are 1, the value of a line "
       "before any field gives a number [missing-fields]",
       "5:1026: warning: line longer than 1,023 characters: record 6 (1,1,6) holds its first 1,023, the rest "
       "is read as further records [long-line]",
-      "5:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
       "5:1101: warning: only 0 of 13 fields: values 1 to 10 of record 7 (1,1,7) are 1, the value of a line "
       "before any field gives a number [missing-fields]",
       "6:1026: warning: line longer than 1,023 characters: record 8 (1,1,8) holds its first 1,023, the rest "
       "is read as further records [long-line]",
-      "6:1026: warning: the characters \"  \" between the records of a cut line are lost [long-line]",
       "6:1101: warning: only 0 of 13 fields: values 1 to 10 of record 9 (1,1,9) are 1, the value of a line "
       "before any field gives a number [missing-fields]",
       "7:3: warning: record 10 (1,1,10) holds the values of line 7, the table's record 7 in order, and so do "
@@ -502,12 +500,14 @@ TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
     std::string table;
     std::vector<std::string> expected;
     for (int k = 0; k < lines; ++k) {
-      table += "  1 1 1 4x 5 6 7 8 9 10 11 12 13\n";
+      std::string suffix = "x";  // each line's warning its own
+      suffix += std::to_string(k);
+      table += "  1 1 1 4" + suffix + " 5 6 7 8 9 10 11 12 13\n";
       if (k < LIMIT) {
-        expected.push_back(
-            std::to_string(k + 1) +
-            ":10: warning: field 4 \"4x\" is not a number; as the converter reads it, text after "
-            "the number is ignored: \"x\" [text-after-number]");
+        std::string warning = std::to_string(k + 1) + ":10: warning: field 4 \"4" + suffix;
+        warning += "\" is not a number; as the converter reads it, text after the number is ignored: \"";
+        warning += suffix + "\" [text-after-number]";
+        expected.push_back(warning);
       }
     }
     if (lines > LIMIT) {
@@ -517,6 +517,72 @@ TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
     }
     EXPECT_EQ(expected, without_short_table(check(table, LIMIT).warnings));
     EXPECT_EQ(static_cast<std::size_t>(lines) + 1, check(table, 0).warnings.size());  // and the short table
+  }
+}
+
+// A warning whose message repeats is told once, at its first place, with
+// how many places and lines share it, and counts in the summary as all of
+// them; it takes one place under the cap, also when it repeats past it.
+// With no cap, each is shown where it is.
+TEST(CheckTable, AWarningOnManyLinesIsToldOnceWithTheirCount) {
+  const auto lines = [](const std::vector<std::string>& fields) {
+    std::string table;
+    for (const std::string& field : fields) {
+      table += "  1 1 1 " + field + " 5 6 7 8 9 10 11 12 13\n";
+    }
+    return table;
+  };
+  // Built by appends: g++ 12 warns falsely of a chain of string additions.
+  const auto field_4 = [](const std::string& at, const std::string& alike, const std::string& suffix) {
+    std::string warning = at;
+    warning += ":10: warning: ";
+    warning += alike;
+    warning += "field 4 \"4" + suffix;
+    warning += "\" is not a number; as the converter reads it, text after the number is ignored: \"";
+    warning += suffix + "\" [text-after-number]";
+    return warning;
+  };
+  std::string commas;
+  for (int k = 1; k <= 3; ++k) {
+    commas += "1, 1, " + std::to_string(k) + ", 2, 3, 4, 5, 6, 7, 8, 9, 10, 11\n";
+  }
+  const struct {
+    const char* name;
+    std::string table;
+    std::size_t max_warnings;
+    std::vector<std::string> warnings;  // those of the table's records, without the short table's
+    const char* counts;                 // as the summary line ends
+  } cases[] = {
+      {"thirty_lines", lines(std::vector<std::string>(30, "4x")), 3,
+       {field_4("1", "30 lines: ", "x")},
+       "31 warnings: 30 text-after-number, 1 short-table"},
+      {"alike_past_the_cap", lines({"4x", "4y", "4x", "4z"}), 2,
+       {field_4("1", "2 lines: ", "x"), field_4("2", "", "y"),
+        "note: 1 more warning [text-after-number] not shown (--max-warnings changes how many are)"},
+       "5 warnings: 4 text-after-number, 1 short-table"},
+      {"no_cap", lines({"4x", "4x"}), 0,
+       {field_4("1", "", "x"), field_4("2", "", "x")},
+       "3 warnings: 2 text-after-number, 1 short-table"},
+      {"many_on_a_line", commas, 10,
+       {"2:1: warning: 2 lines: the line's first two characters are dropped, and they are not white "
+        "space: \"1,\" is lost [dropped-characters]",
+        "2:5: warning: 22 times on 2 lines: text after the number is ignored: \",\"; the table is read as "
+        "comma-separated, not as the converter reads it (garvo-check --fix rewrites it as the converter "
+        "reads it) [text-after-number]"},
+       ""},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const CheckResult result = check(test_case.table, test_case.max_warnings);
+    std::vector<std::string> warnings;
+    std::copy_if(result.warnings.begin(), result.warnings.end(), std::back_inserter(warnings),
+                 [](const std::string& warning) {
+                   return warning.find("[short-table]") == std::string::npos &&
+                          warning.find("[missing-fields]") == std::string::npos &&
+                          warning.find("but writes the values") == std::string::npos;
+                 });
+    EXPECT_EQ(test_case.warnings, warnings);
+    EXPECT_TRUE(result.summary.ends_with(test_case.counts)) << result.summary;
   }
 }
 
