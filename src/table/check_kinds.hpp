@@ -24,6 +24,7 @@ enum class CheckKind {
   short_table,
   long_table,
   grid_index,
+  record_order,
   shifted_records,
   other_values,
 };
@@ -32,8 +33,8 @@ inline constexpr const char* CHECK_KIND_NAMES[] = {
     "byte-order-mark", "text-line",   "dropped-characters", "short-line",        "long-line",
     "missing-fields",  "no-number",   "text-after-number",  "white-space-field", "white-space-separator",
     "extra-fields",    "number-cut",  "out-of-range",       "zero-byte",         "carriage-return",
-    "control-z",       "short-table", "long-table",         "grid-index",        "shifted-records",
-    "other-values",
+    "control-z",       "short-table", "long-table",         "grid-index",        "record-order",
+    "shifted-records", "other-values",
 };
 inline constexpr std::size_t CHECK_KIND_COUNT = sizeof CHECK_KIND_NAMES / sizeof CHECK_KIND_NAMES[0];
 static_assert(CHECK_KIND_COUNT == static_cast<std::size_t>(CheckKind::other_values) + 1,

@@ -5,6 +5,7 @@
 
 #include "convert/grid.hpp"
 #include "convert/value_text.hpp"
+#include "table/record_order.hpp"
 #include "text/diagnostics.hpp"
 
 std::string and_so_do_the_next(int more) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 #include "convert/grid_check.hpp"
 #include "convert/table_input.hpp"
@@ -18,10 +19,13 @@ constexpr int FURTHEST_SHIFT = 3;
 
 // The reading's records for the value file's records: by the grid points
 // the index fields name, the first line naming a point giving it, where the
-// grid is checked and the first record names its first point; else in order.
-std::vector<int> meant_records(const TableReading& reading, bool grid_check, bool& by_index_fields) {
+// grid is checked and the first record names its first point or the records
+// name every point once; else in order.
+std::vector<int> meant_records(const TableReading& reading, bool grid_check, bool every_point_once,
+                               bool& by_index_fields) {
   std::vector<int> meant(static_cast<std::size_t>(RECORD_COUNT), -1);
-  by_index_fields = grid_check && !reading.records.empty() && record_named_by(reading.records.front()) == 0;
+  by_index_fields = grid_check && !reading.records.empty() &&
+                    (every_point_once || record_named_by(reading.records.front()) == 0);
   for (std::size_t k = 0; k < reading.records.size(); ++k) {
     if (!by_index_fields) {
       if (k < meant.size()) {
@@ -36,17 +40,6 @@ std::vector<int> meant_records(const TableReading& reading, bool grid_check, boo
 }
 
 }  // namespace
-
-std::optional<int> record_named_by(const ReadRecord& read) {
-  std::array<float, LEADING_FIELD_COUNT> indices{};
-  for (std::size_t field = 0; field < indices.size(); ++field) {
-    if (read[field].missing != Missing::none) {
-      return std::nullopt;
-    }
-    indices[field] = read[field].value;
-  }
-  return named_record(indices);
-}
 
 bool holds_value(const ReadNumber& number, float value) {
   return number.missing == Missing::none &&
@@ -68,7 +61,11 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
     return std::nullopt;
   }
   RecordComparison comparison;
-  comparison.meant = meant_records(reading, grid_check, comparison.by_index_fields);
+  std::optional<RecordOrder> order = grid_check ? order_of_records(reading) : std::nullopt;
+  comparison.meant = meant_records(reading, grid_check, order.has_value(), comparison.by_index_fields);
+  if (order && order->first_out_of_place >= 0) {
+    comparison.other_order = std::move(order);
+  }
   comparison.differs.assign(comparison.meant.size(), false);
   for (std::size_t record = 0; record < comparison.meant.size(); ++record) {
     const int meant = comparison.meant[record];

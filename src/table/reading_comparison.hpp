@@ -10,14 +10,17 @@
 
 #include "convert/record_line_scanner.hpp"
 #include "table/reading.hpp"
+#include "table/record_order.hpp"
 
 struct RecordComparison {
   // For each record of the value file, the reading's record that the table
   // gives it, or -1 where it gives none: where the index fields are
   // compared with the grid and the reading's first record names the grid's
-  // first point, the one whose index fields name the record's grid point;
-  // else the one in the record's place.
+  // first point, or its records name every point once in any order, the one
+  // whose index fields name the record's grid point; else the one in the
+  // record's place.
   std::vector<int> meant;
+  std::optional<RecordOrder> other_order;  // where the records name every point once, out of grid order
   std::vector<bool> differs;  // the record's values are not those the table gives it
   bool by_index_fields = false;
   std::uint32_t last_line = 0;  // the line of the reading's last number, from 1; 0: none
@@ -33,10 +36,6 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
 // meant, as when a line more or a line fewer shifts every record after it.
 std::optional<int> shift_of(const RecordComparison& comparison, const TableReading& reading,
                             const std::vector<ValueRecord>& converted, int record);
-
-// The record of the value file whose grid point the record's index fields
-// name, if any.
-std::optional<int> record_named_by(const ReadRecord& read);
 
 // Whether the reading's number is this value, bit for bit.
 bool holds_value(const ReadNumber& number, float value);

@@ -24,6 +24,7 @@
 #include "table/reading.hpp"
 #include "table/reading_comparison.hpp"
 #include "table/reading_problems.hpp"
+#include "table/record_order.hpp"
 #include "table/source_window.hpp"
 #include "table/warning_causes.hpp"
 #include "table/warning_policy.hpp"
@@ -47,6 +48,7 @@ struct Pass {
   ProblemsByLine* causes = nullptr;  // where it is not: what the reading found on each line
   bool first_look = false;           // only whether there is any warning: it ends at the first
   bool out_of_range_as_one = false;  // a fixed table's values beyond binary32 are the person's own
+  bool* grid_not_checked = nullptr;  // set where the first record line's index fields do not read 1 1 1
 };
 
 // The checker's part of the counted line reads. Positions count the
@@ -60,6 +62,7 @@ class TableChecker {
         reading_features_(pass.cause.features),
         thousands_mark_(pass.cause.thousands_mark),
         causes_(pass.causes),
+        grid_not_checked_(pass.grid_not_checked),
         policy_(options, report, window_, pass.comparison, pass.first_look, pass.out_of_range_as_one) {
     if (comparison_ != nullptr) {
       record_positions_.resize(static_cast<std::size_t>(RECORD_COUNT));
@@ -151,7 +154,7 @@ class TableChecker {
       return;
     }
     about_ = {};  // no record but those a warning names: the lines after the last read are never read
-    if (options_.grid_check) {
+    if (options_.grid_check && !records_in_other_order()) {
       window_.reads_done();
       for (const GridFinding& finding : grid_.end()) {
         warn_about_index_fields(finding);
@@ -167,6 +170,7 @@ class TableChecker {
       about_ = {};
     }
     policy_.extend_shifts(first_empty_read_ < 0 ? RECORD_COUNT : first_empty_read_);
+    tell_record_order();
     tell_differences_left();
     if (has_more_characters(input)) {
       const Position first_unread = position_;
@@ -198,9 +202,14 @@ class TableChecker {
   // The notes on warnings not shown, and the summary line, with what the
   // reads counted.
   bool summarize() {
-    return policy_.summarize(
-        position_, {record_lines_read_, first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_,
-                    lines_not_read_, options_.grid_check && !grid_.starts_at_the_first_point()});
+    const bool grid_not_checked =
+        options_.grid_check && !grid_.starts_at_the_first_point() && !records_in_other_order();
+    if (grid_not_checked_ != nullptr) {
+      *grid_not_checked_ = grid_not_checked;
+    }
+    return policy_.summarize(position_, {record_lines_read_,
+                                         first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_,
+                                         lines_not_read_, grid_not_checked});
   }
 
   std::error_code report_error() const { return policy_.report_error(); }
@@ -216,6 +225,30 @@ class TableChecker {
     if (finding) {
       warn(finding->kind, finding->at, with_cause(finding->kind, finding->at, 1, finding->message));
     }
+  }
+
+  // Where the index fields name every grid point once, in another order,
+  // the line-by-line grid check would call the order lines missing or
+  // twice: the order itself is the cause, told once, of every record after
+  // the first out of place.
+  bool records_in_other_order() const {
+    return comparison_ != nullptr && comparison_->records.other_order.has_value();
+  }
+  void tell_record_order() {
+    if (!records_in_other_order()) {
+      return;
+    }
+    const RecordOrder& order = *comparison_->records.other_order;
+    const int first = order.first_out_of_place;
+    about_ = {first, RECORD_COUNT - first};
+    warn(CheckKind::record_order, record_positions_[static_cast<std::size_t>(first)],
+         "the records are " + order.description +
+             ": the converter writes each line's values into the record of the line's place, not of the "
+             "grid point its index fields name, so " +
+             counted(static_cast<std::uint64_t>(order.records_out_of_place), "record holds",
+                     "records hold") +
+             " another point's values (garvo-check --fix writes them in grid order)");
+    about_ = {};
   }
 
   // The records whose values differ from the table's where no finding told
@@ -287,6 +320,9 @@ class TableChecker {
   // its third character, but the line names the grid point it was written for.
   // They stand at the line's start, in its head.
   void check_grid() {
+    if (records_in_other_order()) {
+      return;
+    }
     // Blank as written: a line read from its second character is not blank
     // for the first one it lost.
     const std::string& head = window_.head();
@@ -324,6 +360,7 @@ class TableChecker {
   std::string_view reading_features_;  // what of the table's reading the converter lacks
   std::string_view thousands_mark_;
   ProblemsByLine* causes_;
+  bool* grid_not_checked_;
   SourceWindow window_;
   DroppedCharacterCheck dropped_;
   WarningPolicy policy_;
@@ -343,6 +380,13 @@ class TableChecker {
   bool cut_line_ = false;
   bool record_seen_ = false;  // a line before this one was a record, not text
 };
+
+// Records read as written, but whose index fields name every grid point
+// once in another order.
+bool records_out_of_grid_order(const TableReading& reading) {
+  const std::optional<RecordOrder> order = order_of_records(reading);
+  return order && order->first_out_of_place >= 0;
+}
 
 int report_failure(std::ostream& errors, const std::filesystem::path& path, std::string_view reason) {
   return report_failure(CHECK_PROGRAM, errors, operand_name(path), reason);
@@ -410,8 +454,18 @@ int check_text(const CheckOptions& options, std::string_view table, bool fixed, 
   const std::string name = operand_name(options.table);
   const bool describe_reading = !fixed;
   std::ostringstream first_report;
-  const int first_status =
-      check_pass(table, options, {.first_look = true, .out_of_range_as_one = fixed}, first_report, errors);
+  bool grid_not_checked = false;
+  int first_status = check_pass(
+      table, options, {.first_look = true, .out_of_range_as_one = fixed, .grid_not_checked = &grid_not_checked},
+      first_report, errors);
+  // Records that name every grid point in another order than the grid's
+  // are read as written, but not as meant: the first record line's index
+  // fields, not 1 1 1, tell where to look.
+  std::optional<TableReading> reading;
+  if (first_status == 0 && grid_not_checked) {
+    reading = read_table(table, RECORD_COUNT + 1);
+    first_status = records_out_of_grid_order(*reading) ? 1 : 0;
+  }
   // The converter's own records, where they are compared or drawn.
   const std::vector<ValueRecord> converted = first_status == 1 || options.converted_values != nullptr
                                                  ? converted_records(table)
@@ -431,27 +485,29 @@ int check_text(const CheckOptions& options, std::string_view table, bool fixed, 
   }
   // A record after the grid's last is all it takes to tell that the table
   // holds more than the converter reads.
-  const TableReading reading = read_table(table, RECORD_COUNT + 1);
-  if (describe_reading && !reading.description.empty()) {
-    report << name << ": " << reading.description << '\n';
+  if (!reading) {
+    reading = read_table(table, RECORD_COUNT + 1);
   }
-  const ReadingCause cause{features_the_converter_lacks(reading), reading.dialect.thousands_mark};
-  const std::optional<RecordComparison> records = compare_records(reading, converted, options.grid_check);
+  if (describe_reading && !reading->description.empty()) {
+    report << name << ": " << reading->description << '\n';
+  }
+  const ReadingCause cause{features_the_converter_lacks(*reading), reading->dialect.thousands_mark};
+  const std::optional<RecordComparison> records = compare_records(*reading, converted, options.grid_check);
   if (!records) {
     // The warnings first, which name the problems at their places; then the
     // problems no warning named, above them.
-    ProblemsByLine causes = problems_by_line(reading);
+    ProblemsByLine causes = problems_by_line(*reading);
     std::ostringstream warnings;
     const int status = check_pass(
         table, options, {.cause = cause, .causes = &causes, .out_of_range_as_one = fixed}, warnings, errors);
     if (status == COMPARER_TROUBLE) {
       return status;
     }
-    tell_reading_problems(reading, causes.told, name, options, report);
+    tell_reading_problems(*reading, causes.told, name, options, report);
     report << warnings.str();
     return finish_output(CHECK_PROGRAM, report, errors, status);
   }
-  const Comparison comparison{reading, *records, converted};
+  const Comparison comparison{*reading, *records, converted};
   return check_pass(table, options, {.comparison = &comparison, .cause = cause, .out_of_range_as_one = fixed},
                     report, errors);
 }
@@ -474,7 +530,10 @@ bool converter_reads_as_written(const CheckOptions& options, std::string_view ta
   plain.converted_values = nullptr;
   std::ostringstream report;
   std::ostringstream errors;
-  return check_pass(table, plain, {.first_look = true}, report, errors) == 0;
+  bool grid_not_checked = false;
+  return check_pass(table, plain, {.first_look = true, .grid_not_checked = &grid_not_checked}, report,
+                    errors) == 0 &&
+         (!grid_not_checked || !records_out_of_grid_order(read_table(table, RECORD_COUNT + 1)));
 }
 
 int check_opened_table(const CheckOptions& options, OpenedTable& table, std::ostream& report,

@@ -18,6 +18,7 @@
 #include "table/file_kind.hpp"
 #include "table/fix_writing.hpp"
 #include "table/reading_problems.hpp"
+#include "table/record_order.hpp"
 #include "text/diagnostics.hpp"
 #include "text/program.hpp"
 
@@ -154,13 +155,22 @@ std::optional<std::string_view> line_read_as_meant(const TableReading& reading, 
   return text;
 }
 
+// The reading's record written as record `k` of the fixed table: in grid
+// order where the index fields name every point once in another order,
+// else in the table's.
+const ReadRecord& record_written(const TableReading& reading, const std::optional<RecordOrder>& order,
+                                 std::size_t k) {
+  return reading.records[order ? static_cast<std::size_t>(order->at_point[k]) : k];
+}
+
 // Writes the reading's records in the converter's layout, where a record's
 // line does not already hold it so.
-void write_records(const TableReading& reading, FixedTable& fixed) {
+void write_records(const TableReading& reading, const std::optional<RecordOrder>& order, FixedTable& fixed) {
   fixed.text.reserve(reading.text.size() + reading.records.size() * 8);
   std::array<std::string, FIELD_COUNT> texts;
   std::array<float, FIELD_COUNT> values{};
-  for (const ReadRecord& record : reading.records) {
+  for (std::size_t k = 0; k < reading.records.size(); ++k) {
+    const ReadRecord& record = record_written(reading, order, k);
     if (const auto line = line_read_as_meant(reading, record, fixed.text.empty())) {
       fixed.text += *line;
       ++fixed.lines_kept;
@@ -177,11 +187,12 @@ void write_records(const TableReading& reading, FixedTable& fixed) {
 // The fixed text read by the converter's own reads: each record's values
 // must be the reading's, bit for bit. Records past the run's last read are
 // written as the table has them, for the check to tell.
-void prove(const TableReading& reading, FixedTable& fixed, DiagnosticSink& diagnostics) {
+void prove(const TableReading& reading, const std::optional<RecordOrder>& order, FixedTable& fixed,
+           DiagnosticSink& diagnostics) {
   const std::vector<ValueRecord> converted = converted_records(fixed.text);
   for (std::size_t record = 0; record < std::min(reading.records.size(), converted.size()); ++record) {
     for (std::size_t value = 0; value < VALUE_FIELD_COUNT; ++value) {
-      const ReadNumber& meant = reading.records[record][LEADING_FIELD_COUNT + value];
+      const ReadNumber& meant = record_written(reading, order, record)[LEADING_FIELD_COUNT + value];
       const float written = converted[record][value];
       if (std::bit_cast<std::uint32_t>(written) != std::bit_cast<std::uint32_t>(meant.value)) {
         const std::string_view line = reading_line(reading, meant.line);
@@ -201,7 +212,7 @@ void prove(const TableReading& reading, FixedTable& fixed, DiagnosticSink& diagn
 }  // namespace
 
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
-                          bool show_source, bool colour, RestOfTable rest) {
+                          bool show_source, bool colour, RestOfTable rest, bool grid_check) {
   FixedTable fixed;
   DiagnosticSink diagnostics({name, Severity::error, error_kind_names(), max_errors, show_source, colour});
   // The converter reads no record after the grid's last: the lines after
@@ -243,8 +254,13 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   fixed.columns_dropped = counts.columns_dropped;
   fixed.row_labels_dropped = counts.row_labels;
   fixed.records_joined = counts.wrapped_records;
+  std::optional<RecordOrder> order = grid_check ? order_of_records(reading) : std::nullopt;
+  if (order && order->first_out_of_place < 0) {
+    order.reset();  // in grid order already
+  }
+  fixed.records_put_in_grid_order = order ? order->records_out_of_place : 0;
   if (diagnostics.total() == 0) {
-    write_records(reading, fixed);
+    write_records(reading, order, fixed);
     const std::size_t lines = reading.line_starts.size() - 1;
     fixed.rest_start = table.size();
     if (!reading.line_starts.empty() && reading.lines_read < lines) {
@@ -256,7 +272,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
         fixed.rest_start = reading.mark_length + start;
       }
     }
-    prove(reading, fixed, diagnostics);
+    prove(reading, order, fixed, diagnostics);
   }
   fixed.errors += diagnostics.notes_of_those_not_shown();
   fixed.error_count = static_cast<long>(diagnostics.total());
@@ -280,6 +296,8 @@ std::string changes_made(const FixedTable& fixed) {
        counted(fixed.columns_dropped, "field after the 13th", "fields after the 13th") + " dropped"},
       {fixed.records_joined,
        counted(fixed.records_joined, "record over several lines", "records over several lines") + " joined"},
+      {fixed.records_put_in_grid_order,
+       counted(fixed.records_put_in_grid_order, "record", "records") + " put in grid order"},
       {fixed.quoted_fields, counted(fixed.quoted_fields, "quoted field", "quoted fields") + " unquoted"},
       {fixed.spaces_made_plain,
        counted(fixed.spaces_made_plain, "space outside ASCII", "spaces outside ASCII") + " made a space"},
@@ -360,7 +378,7 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
     nothing_to_fix = "the converter reads every line as written";
   } else {
     fixed = fix_table_text(part, name, options.max_warnings, options.show_source, options.colour,
-                           read_whole ? RestOfTable::in_text : RestOfTable::left_in_place);
+                           read_whole ? RestOfTable::in_text : RestOfTable::left_in_place, options.grid_check);
     if (!fixed.description.empty()) {
       report << name << ": " << fixed.description << "\n";
     }

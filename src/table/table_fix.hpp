@@ -34,6 +34,7 @@ struct FixedTable {
   long row_labels_dropped = 0;
   long columns_dropped = 0;          // fields after the 13th
   long records_joined = 0;           // records that went on over lines
+  long records_put_in_grid_order = 0;  // written in the place of the point their index fields name
   long thousands_marks_removed = 0;  // numbers written without them
   bool encoding_changed = false;     // UTF-16 or a code page written as UTF-8
   long exponents_written_as_e = 0;   // Fortran's D, every digit kept
@@ -51,7 +52,7 @@ enum class RestOfTable : std::uint8_t { in_text, left_in_place };
 // `colour`, they are in colour, for a terminal.
 FixedTable fix_table_text(std::string_view table, const std::string& name, std::size_t max_errors,
                           bool show_source = false, bool colour = false,
-                          RestOfTable rest = RestOfTable::in_text);
+                          RestOfTable rest = RestOfTable::in_text, bool grid_check = true);
 
 // The table as the fix leaves it, for its check: in memory where the whole
 // table was read as meant; else, where it was more, it is only on disk.

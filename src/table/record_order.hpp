@@ -1,0 +1,26 @@
+// The order of a table's records, where their index fields name every grid
+// point once: a table written in another loop order's reverse, or pieced
+// together from slabs in the wrong order, still says which record each line
+// is, and is read by its index fields whatever the order of its lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "table/reading.hpp"
+
+// The record of the value file whose grid point the record's index fields
+// name, if any.
+std::optional<int> record_named_by(const ReadRecord& read);
+
+struct RecordOrder {
+  std::vector<int> at_point;  // for each record of the value file, the reading's record that names it
+  int first_out_of_place = -1;  // the first of the reading's records not in its own place; -1: none
+  int records_out_of_place = 0;
+  std::string description;  // "in reverse grid order", "... slab a=10 comes before a=2", ...
+};
+
+// Where the reading's records name every grid point exactly once, their
+// order; else nothing.
+std::optional<RecordOrder> order_of_records(const TableReading& reading);

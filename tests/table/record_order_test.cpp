@@ -1,0 +1,217 @@
+// Records whose index fields name every grid point once, in another order
+// than the grid's: the check names the order as the cause, once, and --fix
+// writes the records in grid order, their lines as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/conversion.hpp"
+#include "convert/grid.hpp"
+#include "table/reading.hpp"
+#include "table/record_order.hpp"
+#include "table/table_check.hpp"
+#include "table/table_fix.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::grid_line;
+using garvo_test::numbered_record;
+
+constexpr int SLAB = MIDDLE_COUNT * INNER_COUNT;
+
+// The line of grid point `record`, its values its own (100r+1 to 100r+10).
+std::string record_line(int record) {
+  std::string values;
+  for (const float value : numbered_record(record)) {
+    values.append(values.empty() ? "" : " ").append(std::to_string(static_cast<long>(value)));
+  }
+  return grid_line(record, values);
+}
+
+// The table whose k-th line is the line of grid point order[k].
+std::string table_in(const std::vector<int>& order) {
+  std::string table;
+  for (const int record : order) {
+    table += record_line(record);
+  }
+  return table;
+}
+
+std::vector<int> grid_order() {
+  std::vector<int> order(static_cast<std::size_t>(RECORD_COUNT));
+  std::iota(order.begin(), order.end(), 0);
+  return order;
+}
+
+std::vector<int> reversed() {
+  std::vector<int> order = grid_order();
+  std::reverse(order.begin(), order.end());
+  return order;
+}
+
+// The slabs of the first index in the order given, each whole.
+std::vector<int> slabs_in(const std::vector<int>& slabs) {
+  std::vector<int> order;
+  for (const int slab : slabs) {
+    for (int k = 0; k < SLAB; ++k) {
+      order.push_back(slab * SLAB + k);
+    }
+  }
+  return order;
+}
+
+std::vector<int> shuffled_slabs(unsigned seed) {
+  std::vector<int> slabs(OUTER_COUNT);
+  std::iota(slabs.begin(), slabs.end(), 0);
+  std::mt19937 random(seed);
+  do {
+    std::shuffle(slabs.begin(), slabs.end(), random);
+  } while (std::is_sorted(slabs.begin(), slabs.end()));
+  return slabs;
+}
+
+std::vector<int> shuffled_records(unsigned seed) {
+  std::vector<int> order = grid_order();
+  std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+  return order;
+}
+
+// Two lines far apart swapped: not a slab order, not a reversal.
+std::vector<int> two_swapped(int first, int second) {
+  std::vector<int> order = grid_order();
+  std::swap(order[static_cast<std::size_t>(first)], order[static_cast<std::size_t>(second)]);
+  return order;
+}
+
+struct Checked {
+  int status;
+  std::string report;
+};
+
+Checked check(const std::string& table, bool grid_check = true) {
+  std::ostringstream report;
+  std::ostringstream errors;
+  const int status = check_table_text({"t", DEFAULT_MAX_WARNINGS, grid_check}, table, report, errors);
+  return {status, report.str() + errors.str()};
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+struct OrderCase {
+  const char* name;
+  std::vector<int> order;
+  const char* description;  // how the order departs from the grid's
+};
+
+// Under an emulator or the sanitizers, the reversal and the swap alone.
+std::vector<OrderCase> order_cases() {
+  const std::vector<int> slabs = shuffled_slabs(7);
+  const std::size_t first_slab_out =
+      static_cast<std::size_t>(std::mismatch(slabs.begin(), slabs.end(), grid_order().begin()).first - slabs.begin());
+  static std::string slab_description;
+  slab_description = "in slabs of the first index joined out of order: slab a=" +
+                     std::to_string(slabs[first_slab_out] + 1) + " comes before a=" +
+                     std::to_string(first_slab_out + 1);
+  std::vector<OrderCase> cases = {
+      {"reversed", reversed(), "in reverse grid order"},
+      {"slab_ten_before_two", slabs_in({0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}),
+       "in slabs of the first index joined out of order: slab a=10 comes before a=2"},
+      {"shuffled_slabs", slabs_in(slabs), slab_description.c_str()},
+      {"shuffled_records", shuffled_records(11), "out of grid order"},
+      {"two_lines_swapped", two_swapped(40, 20'000),
+       "out of grid order: record 41 (1,2,8) of the grid's order is found later, and the line in its place "
+       "names (19,31,3)"},
+  };
+  if (garvo_test::SAMPLED_RUN) {
+    cases.erase(cases.begin() + 1, cases.end() - 1);
+  }
+  return cases;
+}
+
+// The reading of each order: every record paired with the point it names,
+// the first out of place found, the order told in words.
+TEST(RecordOrder, EveryPointOnceInAnotherOrderIsTold) {
+  for (const OrderCase& test_case : order_cases()) {
+    SCOPED_TRACE(test_case.name);
+    const std::optional<RecordOrder> order = order_of_records(read_table(table_in(test_case.order), RECORD_COUNT));
+    ASSERT_TRUE(order.has_value());
+    for (std::size_t k = 0; k < test_case.order.size(); ++k) {
+      ASSERT_EQ(static_cast<int>(k), order->at_point[static_cast<std::size_t>(test_case.order[k])]);
+    }
+    const auto first = std::mismatch(test_case.order.begin(), test_case.order.end(), grid_order().begin());
+    EXPECT_EQ(first.first - test_case.order.begin(), order->first_out_of_place);
+    EXPECT_TRUE(order->description.starts_with(test_case.description)) << order->description;
+    EXPECT_EQ(std::inner_product(test_case.order.begin(), test_case.order.end(), grid_order().begin(), 0,
+                                 std::plus<>(), std::not_equal_to<>()),
+              order->records_out_of_place);
+  }
+}
+
+// In grid order there is no order to tell; a point named twice or never,
+// or a grid not whole, is not an order at all.
+TEST(RecordOrder, OnlyEveryPointNamedOnceIsAnOrder) {
+  const std::optional<RecordOrder> in_grid_order = order_of_records(read_table(table_in(grid_order()), RECORD_COUNT));
+  ASSERT_TRUE(in_grid_order.has_value());
+  EXPECT_EQ(-1, in_grid_order->first_out_of_place);
+  EXPECT_EQ(0, in_grid_order->records_out_of_place);
+  std::vector<int> twice = reversed();
+  twice[5] = twice[6];
+  std::vector<int> short_by_one = reversed();
+  short_by_one.pop_back();
+  for (const auto& order : {twice, short_by_one}) {
+    EXPECT_FALSE(order_of_records(read_table(table_in(order), RECORD_COUNT)).has_value());
+  }
+}
+
+// The check warns once, at the first line out of place, naming the order;
+// the grid check calls no line missing or twice. Without the grid check
+// the lines' order is the records', and nothing differs. --fix writes the
+// records in grid order, each line as it was, and the converter then
+// writes every record's values bit for bit.
+TEST(RecordOrder, CheckNamesTheOrderAndFixWritesGridOrder) {
+  const std::string in_grid_order = table_in(grid_order());
+  const std::vector<ValueRecord> meant = converted_records(in_grid_order);
+  for (const OrderCase& test_case : order_cases()) {
+    SCOPED_TRACE(test_case.name);
+    const std::string table = table_in(test_case.order);
+    const Checked checked = check(table);
+    EXPECT_EQ(1, checked.status) << checked.report;
+    const auto first = std::mismatch(test_case.order.begin(), test_case.order.end(), grid_order().begin());
+    const std::string line = "t:" + std::to_string(first.first - test_case.order.begin() + 1) + ":";
+    EXPECT_EQ(1U, count_of(checked.report, ": warning: ")) << checked.report;
+    const std::size_t warning = checked.report.find("\n" + line);
+    ASSERT_NE(std::string::npos, warning) << checked.report;
+    const std::string warning_line =
+        checked.report.substr(warning + 1, checked.report.find('\n', warning + 1) - warning - 1);
+    EXPECT_NE(std::string::npos, warning_line.find(": warning: the records are " + std::string(test_case.description)))
+        << warning_line;
+    EXPECT_TRUE(warning_line.ends_with("[record-order]")) << warning_line;
+    EXPECT_EQ(std::string::npos, checked.report.find("grid indices are not checked")) << checked.report;
+
+    const Checked without_grid = check(table, false);
+    EXPECT_EQ(0, without_grid.status) << without_grid.report;
+
+    const FixedTable fixed = fix_table_text(table, "t", 0);
+    EXPECT_EQ(0, fixed.error_count) << fixed.errors;
+    EXPECT_EQ(in_grid_order, fixed.text);
+    EXPECT_EQ(RECORD_COUNT, fixed.lines_kept);
+    EXPECT_NE(std::string::npos, changes_made(fixed).find(" put in grid order")) << changes_made(fixed);
+    EXPECT_TRUE(converted_records(fixed.text) == meant);
+    EXPECT_EQ(table, fix_table_text(table, "t", 0, false, false, RestOfTable::in_text, false).text);
+  }
+}
+
+}  // namespace
