@@ -44,6 +44,49 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
   findings.lines_with_text_after_a_number += with_text_after ? 1 : 0;
 }
 
+// Whether the lines name every grid point once, whatever their order: the
+// run writes each line's values in the line's place, so a table in another
+// order (reversed, slabs joined out of order) is written wrong however well
+// its lines are formed. While the lines name the grid's points in its order
+// from the first, nothing is kept.
+class PointTally {
+ public:
+  bool counting() const { return possible_; }
+  // Only once the lines have left the grid's order does a line in step
+  // need telling.
+  bool wants_lines_in_step() const { return possible_ && !named_.empty(); }
+  void line(int read, std::optional<int> named) {
+    if (!possible_) {
+      return;
+    }
+    if (!named) {
+      possible_ = false;
+      return;
+    }
+    if (named_.empty()) {
+      if (*named == read) {
+        return;
+      }
+      named_.assign(static_cast<std::size_t>(RECORD_COUNT), false);
+      std::fill_n(named_.begin(), read, true);
+    }
+    if (named_[static_cast<std::size_t>(*named)]) {
+      possible_ = false;
+      return;
+    }
+    named_[static_cast<std::size_t>(*named)] = true;
+    out_of_place_ += *named != read ? 1 : 0;
+  }
+  // After `reads`, each naming a grid point of its own (those in step from
+  // the first untold): every point, where they are all the run's reads.
+  int out_of_place(int reads) const { return possible_ && reads == RECORD_COUNT ? out_of_place_ : 0; }
+
+ private:
+  bool possible_ = true;
+  int out_of_place_ = 0;
+  std::vector<bool> named_;  // empty while every line named its own point
+};
+
 // Where the records leave the grid points their lines name. The grid check
 // is given only the lines that could change what it knows: a line of the
 // usual form whose index fields hold the patterns of the grid point
@@ -58,9 +101,16 @@ class GridWatch {
   // `readable`, ending with its line feed.
   void usual_line(std::string_view readable, std::size_t length, bool as_expected) {
     if (as_expected) {
+      if (tally_.wants_lines_in_step()) {
+        tally_.line(read_, expected_record());
+      }
       advance_expected();
     } else if (watching_) {
       usual_line_off_the_count(std::string_view(readable.data(), length));
+    } else if (tally_.counting()) {
+      RecordLineReport report;
+      scan_record_line(std::string_view(readable.data(), length), report);
+      tally_.line(read_, named_record(report));
     }
     ++read_;
   }
@@ -68,12 +118,17 @@ class GridWatch {
     if (watching_) {
       tell(named_record(report),
            std::all_of(stored.begin(), stored.end(), [](char c) { return is_white_space(c); }));
+    } else {
+      tally_.line(read_, named_record(report));
     }
     ++read_;
     lines_more_than_reads_ -= stored.back() == '\n' ? 0 : 1;
   }
   // Once the input has ended, every later read finds its end too.
-  void empty_read() { ++read_; }
+  void empty_read() {
+    tally_.line(read_, std::nullopt);
+    ++read_;
+  }
   // An empty or one-character line gives its line feed to the characters
   // dropped.
   void characters_dropped(std::string_view dropped) {
@@ -88,6 +143,7 @@ class GridWatch {
     }
     findings.grid_departure = departure_;
     findings.grid_offset = grid_.offset();
+    findings.records_out_of_grid_order = tally_.out_of_place(read_);
   }
 
  private:
@@ -135,6 +191,7 @@ class GridWatch {
     tell(named_record(report), false);
   }
   void tell(std::optional<int> named, bool blank) {
+    tally_.line(read_, named);
     if (in_step_ && named == expected_record()) {
       advance_expected();
       return;
@@ -159,6 +216,7 @@ class GridWatch {
   // the characters dropped take those of empty and one-character lines.
   long lines_more_than_reads_ = 0;
   std::optional<GridFinding> departure_;
+  PointTally tally_;
 };
 
 // The values the run writes for each of its counted reads: every record
@@ -334,7 +392,18 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
         counted(findings.lines_with_text_after_a_number, "record line has", "record lines have") +
         " a value field whose text goes on after its number: the rest is ignored" + end);
   }
-  if (findings.grid_departure) {
+  // The order is the cause of every departure the grid check would tell,
+  // which tells better only lines swapped with the next and another loop
+  // order.
+  const bool told_by_the_grid_check =
+      findings.grid_departure && (findings.grid_departure->departure == GridDeparture::swapped ||
+                                  findings.grid_departure->departure == GridDeparture::other_order);
+  if (findings.records_out_of_grid_order > 0 && !told_by_the_grid_check) {
+    messages.push_back("the index fields name every grid point once, but not in grid order: the value file "
+                       "holds each line's values in the line's place, so " +
+                       counted(findings.records_out_of_grid_order, "record holds", "records hold") +
+                       " another point's values" + end);
+  } else if (findings.grid_departure) {
     messages.push_back(departure_message(*findings.grid_departure) + end);
   }
   // Lines missing mid-table make it end early by as many records: the

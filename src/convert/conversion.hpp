@@ -39,6 +39,9 @@ struct TableFindings {
   // it, or else the first such line.
   std::optional<GridFinding> grid_departure;
   int grid_offset = 0;  // the record the last line in step named, less the record it was
+  // Where the lines name every grid point once, in another order: the
+  // records that hold another point's values than their own.
+  int records_out_of_grid_order = 0;
 };
 
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run

@@ -63,7 +63,7 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
   RecordComparison comparison;
   std::optional<RecordOrder> order = grid_check ? order_of_records(reading) : std::nullopt;
   comparison.meant = meant_records(reading, grid_check, order.has_value(), comparison.by_index_fields);
-  if (order && order->first_out_of_place >= 0) {
+  if (order && order->first_out_of_place >= 0 && !told_by_the_grid_check(*order)) {
     comparison.other_order = std::move(order);
   }
   comparison.differs.assign(comparison.meant.size(), false);

@@ -1,6 +1,7 @@
 #include "table/record_order.hpp"
 
 #include <array>
+#include <cstdlib>
 
 #include "convert/grid.hpp"
 
@@ -34,15 +35,38 @@ bool slabs_out_of_order(const std::vector<int>& named) {
   return true;
 }
 
+// Whether the k-th record names the point `in_order(k)` for every k.
+template <typename Order>
+bool runs_as(const std::vector<int>& named, Order in_order) {
+  for (std::size_t k = 0; k < named.size(); ++k) {
+    if (named[k] != in_order(static_cast<int>(k))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The k-th point when the first index runs fastest.
+int first_index_fastest(int k) {
+  return grid_record({k % OUTER_COUNT + 1, k / OUTER_COUNT % MIDDLE_COUNT + 1, k / (OUTER_COUNT * MIDDLE_COUNT) + 1});
+}
+
 // How the order of the reading's records departs from the grid's, at the
 // first that is out of place.
-std::string order_description(const std::vector<int>& named, int first) {
-  bool reversed = true;
-  for (std::size_t k = 0; k < named.size() && reversed; ++k) {
-    reversed = named[k] == RECORD_COUNT - 1 - static_cast<int>(k);
-  }
-  if (reversed) {
+std::string order_description(const TableReading& reading, const std::vector<int>& named, int first,
+                              int out_of_place) {
+  if (runs_as(named, [](int k) { return RECORD_COUNT - 1 - k; })) {
     return "in reverse grid order";
+  }
+  if (runs_as(named, first_index_fastest)) {
+    return "in another loop order: the first index runs fastest (1 1 1, then 2 1 1)";
+  }
+  if (out_of_place == 2) {
+    const auto line_of = [&reading](int record) {
+      return std::to_string(reading.records[static_cast<std::size_t>(record)].front().line);
+    };
+    return "out of grid order: lines " + line_of(first) + " and " + line_of(named[static_cast<std::size_t>(first)]) +
+           " are swapped";
   }
   if (slabs_out_of_order(named)) {
     const int slab_here = named[static_cast<std::size_t>(first)] / SLAB_SIZE + 1;
@@ -87,8 +111,17 @@ std::optional<RecordOrder> order_of_records(const TableReading& reading) {
       ++order.records_out_of_place;
     }
   }
+  order.only_neighbours_swapped = order.first_out_of_place >= 0;
+  for (std::size_t k = 0; k < named.size() && order.only_neighbours_swapped; ++k) {
+    order.only_neighbours_swapped = std::abs(named[k] - static_cast<int>(k)) <= 1;
+  }
   if (order.first_out_of_place >= 0) {
-    order.description = order_description(named, order.first_out_of_place);
+    order.description =
+        order_description(reading, named, order.first_out_of_place, order.records_out_of_place);
   }
   return order;
+}
+
+bool told_by_the_grid_check(const RecordOrder& order) {
+  return order.only_neighbours_swapped && order.at_point.front() == 0;
 }

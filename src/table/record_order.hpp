@@ -18,9 +18,15 @@ struct RecordOrder {
   std::vector<int> at_point;  // for each record of the value file, the reading's record that names it
   int first_out_of_place = -1;  // the first of the reading's records not in its own place; -1: none
   int records_out_of_place = 0;
+  bool only_neighbours_swapped = false;  // each record out of place swapped with the next or the one before
   std::string description;  // "in reverse grid order", "... slab a=10 comes before a=2", ...
 };
 
 // Where the reading's records name every grid point exactly once, their
 // order; else nothing.
 std::optional<RecordOrder> order_of_records(const TableReading& reading);
+
+// Whether the order is one the line-by-line grid check tells better: lines
+// swapped with their neighbours, in a table whose first line names the
+// grid's first point.
+bool told_by_the_grid_check(const RecordOrder& order);

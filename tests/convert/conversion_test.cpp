@@ -282,6 +282,11 @@ std::string with_index_fields(const std::string& line, const std::string& fields
 const std::string NO_NUMBER =
     "1 record line has a value field that gives no number: its value repeats the line's last number, or is 1";
 
+const char* const OTHER_ORDER =
+    "the index fields name every grid point once, but not in grid order: the value file holds each line's "
+    "values in the line's place, so ";
+const char* const OTHER_VALUES = " another point's values";
+
 const ShiftCase SHIFT_CASES[] = {
     {"whole_grid", [](auto&) {}, {}},
     {"line_missing",
@@ -357,8 +362,30 @@ const ShiftCase SHIFT_CASES[] = {
      },
      {"the index fields run the first index fastest (1 1 1, then 2 1 1), but the records run the last one "
       "fastest (1 1 1, then 1 1 2): from line 2 on, the records hold other grid points' values"}},
-    {"first_line_not_1_1_1",
+    // Every grid point named once, in another order: the order is told,
+    // not the lines the grid check finds off the count.
+    {"first_line_last",
      [](auto& lines) { std::rotate(lines.begin(), lines.begin() + 1, lines.end()); },
+     {OTHER_ORDER + std::string("33,792 records hold") + OTHER_VALUES}},
+    {"reversed",
+     [](auto& lines) { std::reverse(lines.begin(), lines.end()); },
+     {OTHER_ORDER + std::string("33,792 records hold") + OTHER_VALUES}},
+    {"slab_ten_before_two",
+     [](auto& lines) {
+       constexpr long SLAB = MIDDLE_COUNT * INNER_COUNT;
+       std::rotate(lines.begin() + SLAB, lines.begin() + 9 * SLAB, lines.begin() + 10 * SLAB);
+     },
+     {OTHER_ORDER + std::string("9,504 records hold") + OTHER_VALUES}},
+    {"two_lines_far_apart_swapped",
+     [](auto& lines) { std::swap(lines[40], lines[20'000]); },
+     {OTHER_ORDER + std::string("2 records hold") + OTHER_VALUES}},
+    // A point named twice, and so one never: the lines off the count.
+    {"line_in_place_of_another",
+     [](auto& lines) { lines[20'000] = lines[40]; },
+     {"line 20001 is record (19,31,3), but its index fields name (1,2,8): a typo, since the lines around "
+      "it are in step"}},
+    {"first_line_not_1_1_1",
+     [](auto& lines) { lines[0] = with_index_fields(lines[0], "    0    0    0"); },
      {}},
     // Index fields the scanner reads as the grid point, written otherwise.
     {"index_fields_with_leading_zeros",

@@ -82,7 +82,19 @@ std::vector<int> shuffled_records(unsigned seed) {
   return order;
 }
 
-// Two lines far apart swapped: not a slab order, not a reversal.
+std::vector<int> first_index_fastest() {
+  std::vector<int> order;
+  for (int c = 1; c <= INNER_COUNT; ++c) {
+    for (int b = 1; b <= MIDDLE_COUNT; ++b) {
+      for (int a = 1; a <= OUTER_COUNT; ++a) {
+        order.push_back(grid_record({a, b, c}));
+      }
+    }
+  }
+  return order;
+}
+
+// Two lines swapped: not a slab order, not a reversal.
 std::vector<int> two_swapped(int first, int second) {
   std::vector<int> order = grid_order();
   std::swap(order[static_cast<std::size_t>(first)], order[static_cast<std::size_t>(second)]);
@@ -115,7 +127,7 @@ struct OrderCase {
   const char* description;  // how the order departs from the grid's
 };
 
-// Under an emulator or the sanitizers, the reversal and the swap alone.
+// Under an emulator or the sanitizers, the reversal and the last two alone.
 std::vector<OrderCase> order_cases() {
   const std::vector<int> slabs = shuffled_slabs(7);
   const std::size_t first_slab_out =
@@ -131,12 +143,13 @@ std::vector<OrderCase> order_cases() {
        "in slabs of the first index joined out of order: slab a=10 comes before a=2"},
       {"shuffled_slabs", slabs_in(slabs), slab_description.c_str()},
       {"shuffled_records", shuffled_records(11), "out of grid order"},
-      {"two_lines_swapped", two_swapped(40, 20'000),
-       "out of grid order: record 41 (1,2,8) of the grid's order is found later, and the line in its place "
-       "names (19,31,3)"},
+      {"two_lines_swapped", two_swapped(40, 20'000), "out of grid order: lines 41 and 20001 are swapped"},
+      {"first_index_fastest", first_index_fastest(),
+       "in another loop order: the first index runs fastest (1 1 1, then 2 1 1)"},
+      {"first_two_lines_swapped", two_swapped(0, 1), "out of grid order: lines 1 and 2 are swapped"},
   };
   if (garvo_test::SAMPLED_RUN) {
-    cases.erase(cases.begin() + 1, cases.end() - 1);
+    cases.erase(cases.begin() + 1, cases.end() - 2);
   }
   return cases;
 }
@@ -212,6 +225,22 @@ TEST(RecordOrder, CheckNamesTheOrderAndFixWritesGridOrder) {
     EXPECT_TRUE(converted_records(fixed.text) == meant);
     EXPECT_EQ(table, fix_table_text(table, "t", 0, false, false, RestOfTable::in_text, false).text);
   }
+}
+
+// Neighbours swapped in a table whose first line names 1 1 1: the grid
+// check tells each swap, as it always has, and --fix puts them back.
+TEST(RecordOrder, NeighboursSwappedAreToldByTheGridCheck) {
+  std::vector<int> order = grid_order();
+  std::swap(order[100], order[101]);
+  std::swap(order[5'000], order[5'001]);
+  const std::string table = table_in(order);
+  const Checked checked = check(table);
+  EXPECT_EQ(1, checked.status) << checked.report;
+  EXPECT_EQ(2U, count_of(checked.report, "[grid-index]\n")) << checked.report;
+  EXPECT_EQ(std::string::npos, checked.report.find("[record-order]")) << checked.report;
+  const FixedTable fixed = fix_table_text(table, "t", 0);
+  EXPECT_EQ(table_in(grid_order()), fixed.text);
+  EXPECT_EQ(4, fixed.records_put_in_grid_order);
 }
 
 }  // namespace
