@@ -87,6 +87,20 @@ class PointTally {
   std::vector<bool> named_;  // empty while every line named its own point
 };
 
+// The lines after the run's last read that hold a number, as a record line's
+// fields are read: a second table appended, a record's tail past the end.
+int lines_with_numbers(std::string_view rest) {
+  int count = 0;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    RecordLineReport report;
+    scan_record_line(rest.substr(0, end), report);
+    count += std::any_of(report.begin(), report.end(), [](const FieldReport& field) { return field.found; }) ? 1 : 0;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return count;
+}
+
 // Where the records leave the grid points their lines name. The grid check
 // is given only the lines that could change what it knows: a line of the
 // usual form whose index fields hold the patterns of the grid point
@@ -348,6 +362,8 @@ int convert_table(const std::filesystem::path& input_path, const std::filesystem
   RecordWriter writer{output, {found}};
   const bool has_text = read_record_lines(input, writer);
   writer.grid.finish(found);
+  found.lines_with_numbers_after = lines_with_numbers(read_ahead(input));
+  found.all_lines_after_seen = input.ended;
   int status = 0;
   if (input.error) {
     abandon_value_file(output);
@@ -405,6 +421,14 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
                        " another point's values" + end);
   } else if (findings.grid_departure) {
     messages.push_back(departure_message(*findings.grid_departure) + end);
+  }
+  if (findings.lines_with_numbers_after > 0) {
+    // Of a longer input the run sees only what it read ahead.
+    messages.push_back((findings.all_lines_after_seen ? "" : "at least ") +
+                       counted(findings.lines_with_numbers_after, "line after the run's last read holds",
+                               "lines after the run's last read hold") +
+                       " numbers, which the value file does not hold: the run stops after " +
+                       grouped(RECORD_COUNT) + " line reads" + end);
   }
   // Lines missing mid-table make it end early by as many records: the
   // table's last line then names the last grid point.

@@ -42,6 +42,10 @@ struct TableFindings {
   // Where the lines name every grid point once, in another order: the
   // records that hold another point's values than their own.
   int records_out_of_grid_order = 0;
+  // Lines after the run's last read that hold numbers, of those it read
+  // ahead; all there are where the input had ended.
+  int lines_with_numbers_after = 0;
+  bool all_lines_after_seen = false;
 };
 
 // Converts INPUT_PATH into OUTPUT_PATH; reports a failure, and what the run

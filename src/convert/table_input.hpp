@@ -81,6 +81,12 @@ inline std::size_t drop_characters(TableInput& input, int count, char* dropped) 
 // Whether the input delivers any further character.
 bool has_more_characters(TableInput& input);
 
+// The characters read ahead and not yet taken, without reading further: a
+// run that looks past its last read must not wait for a pipe's writer.
+inline std::string_view read_ahead(const TableInput& input) {
+  return std::string_view(input.block.data() + input.next, input.end - input.next);
+}
+
 // A record line is the buffer's text up to its first zero byte.
 inline std::string_view record_line(std::string_view stored) { return stored.substr(0, stored.find('\0')); }
 

@@ -286,6 +286,10 @@ const char* const OTHER_ORDER =
     "the index fields name every grid point once, but not in grid order: the value file holds each line's "
     "values in the line's place, so ";
 const char* const OTHER_VALUES = " another point's values";
+// The table's last line, pushed past the run's last read by a line more.
+const char* const LAST_LINE_NOT_READ =
+    "at least 1 line after the run's last read holds numbers, which the value file does not hold: the run "
+    "stops after 33,792 line reads";
 
 const ShiftCase SHIFT_CASES[] = {
     {"whole_grid", [](auto&) {}, {}},
@@ -305,13 +309,13 @@ const ShiftCase SHIFT_CASES[] = {
       "the table ends after 33,786 record lines: the remaining 6 records repeat the last"}},
     {"line_twice",
      [](auto& lines) { lines.insert(lines.begin() + 10'001, lines[10'000]); },
-     {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)"}},
+     {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)", LAST_LINE_NOT_READ}},
     {"extra_blank_line",
      [](auto& lines) { lines.insert(lines.begin() + 5'000, "     \n"); },
-     {NO_NUMBER, "from line 5001 on, every record is shifted: line 5001 is an extra blank line"}},
+     {NO_NUMBER, "from line 5001 on, every record is shifted: line 5001 is an extra blank line", LAST_LINE_NOT_READ}},
     {"extra_comment_line",
      [](auto& lines) { lines.insert(lines.begin() + 5'000, "  # second run\n"); },
-     {NO_NUMBER, "from line 5001 on, every record is shifted: line 5001 is an extra line"}},
+     {NO_NUMBER, "from line 5001 on, every record is shifted: line 5001 is an extra line", LAST_LINE_NOT_READ}},
     // An empty line gives its line feed to the two characters dropped, and
     // no record: nothing is shifted, but the lines after it count on.
     {"empty_line_then_a_line_missing",
@@ -324,7 +328,7 @@ const ShiftCase SHIFT_CASES[] = {
     // is still line 3, and shifts every record after it.
     {"third_line_longer_than_one_read",
      [](auto& lines) { lines[2].insert(lines[2].size() - 1, LINE_BUFFER_SIZE - lines[2].size() + 10, ' '); },
-     {NO_NUMBER, "from line 3 on, every record is shifted: line 3 is an extra blank line"}},
+     {NO_NUMBER, "from line 3 on, every record is shifted: line 3 is an extra blank line", LAST_LINE_NOT_READ}},
     {"two_lines_swapped",
      [](auto& lines) { std::swap(lines[100], lines[101]); },
      {"line 101 and the next line are swapped: records (1,4,2) and (1,4,3) hold each other's values"}},
@@ -379,6 +383,18 @@ const ShiftCase SHIFT_CASES[] = {
     {"two_lines_far_apart_swapped",
      [](auto& lines) { std::swap(lines[40], lines[20'000]); },
      {OTHER_ORDER + std::string("2 records hold") + OTHER_VALUES}},
+    // Lines after the run's last read: told where they hold numbers, all of
+    // them where the input has ended (here at a control-Z), else those the
+    // run read ahead.
+    {"second_table_after_the_first",
+     [](auto& lines) {
+       const std::vector<std::string> first_lines(lines.begin(), lines.begin() + 3);
+       lines.insert(lines.end(), first_lines.begin(), first_lines.end());
+       lines.back() += '\x1a';
+     },
+     {"3 lines after the run's last read hold numbers, which the value file does not hold: the run stops "
+      "after 33,792 line reads"}},
+    {"footer_without_numbers", [](auto& lines) { lines.push_back("end of the run\n"); }, {}},
     // A point named twice, and so one never: the lines off the count.
     {"line_in_place_of_another",
      [](auto& lines) { lines[20'000] = lines[40]; },

@@ -180,9 +180,13 @@ TEST(ReadmeExamples, TheConvertersWarningsAreWhatItPrints) {
   for (const auto& [name, table] : tables) {
     SCOPED_TRACE(name);
     const std::string prefix = std::string("garvo-convert: ") + name + ": warning: ";
-    const std::size_t start = README.find("\n" + prefix);
-    ASSERT_NE(std::string::npos, start);
-    const std::string shown = README.substr(start + 1, README.find('\n', start + 1) - start);
+    // Every line the README shows for the table, one after another.
+    std::string shown;
+    for (std::size_t start = README.find("\n" + prefix); start != std::string::npos;
+         start = README.find("\n" + prefix, start + 1)) {
+      shown += README.substr(start + 1, README.find('\n', start + 1) - start);
+    }
+    ASSERT_FALSE(shown.empty());
     TemporaryDirectory directory;
     write_file(directory / name, table);
     EXPECT_EQ(shown, convert(directory, {name}).standard_error);

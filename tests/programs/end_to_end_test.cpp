@@ -132,9 +132,12 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
        numbered_lines(0, 4) + "  1 1 5 1 2 x 4 5 6 7 8 9 10\n",
        {"1 record line has" + no_number,
         "the table ends after 5 record lines: the remaining 33,787 records repeat the last"}},
+      // The last line, pushed past the run's last read, is not read.
       {"line_twice",
        line_twice,
-       {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)"}},
+       {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)",
+        "at least 1 line after the run's last read holds numbers, which the value file does not hold: the run "
+        "stops after 33,792 line reads"}},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);

@@ -320,7 +320,12 @@ TEST(Replacement, PausingPipeWriterDoesNotHoldTheRun) {
   const ProgramResult result = run_converter(directory);
   EXPECT_TRUE(writer.holding()) << "the run waited for the writer to let go of the pipe";
   EXPECT_EQ(0, result.status) << result.standard_error;
-  EXPECT_EQ("", result.standard_error);
+  // The lines after the last read are told from what the run read ahead.
+  EXPECT_EQ(
+      "garvo-convert: garvo_data.txt: warning: at least 20 lines after the run's last read hold numbers, which "
+      "the value file does not hold: the run stops after 33,792 line reads (garvo-check garvo_data.txt shows "
+      "where)\n",
+      result.standard_error);
   EXPECT_TRUE(same_bytes(read_file(reference / "garvo_data.dat"), read_file(directory / "garvo_data.dat")));
 }
 
