@@ -33,6 +33,15 @@
 
 namespace {
 
+// Whether a whole line's index fields name the grid's first point, as a
+// table's first line does.
+bool names_the_first_grid_point(std::string_view line) {
+  RecordLineReport fields;
+  scan_record_line(record_line(line), fields);
+  return named_record(fields) == 0;
+}
+
+
 // What of the table's reading the converter lacks, the cause where it reads
 // the table otherwise.
 struct ReadingCause {
@@ -145,6 +154,7 @@ class TableChecker {
       warn(dropped_.dropped(dropped, position_, cut_line_, previous_ended_line_));
     }
     advance(dropped);
+    last_dropped_ = dropped;
     policy_.show_pending();
   }
 
@@ -176,16 +186,30 @@ class TableChecker {
       const Position first_unread = position_;
       LineBuffer scratch;
       bool unread_text = false;  // blank lines past the last record hold nothing to lose
+      long second_table = 0;     // the line where one starts, if one does
       for (std::size_t length = 0; (length = read_line(input, scratch)) > 0;) {
         const std::string_view text(scratch.data(), length);
         lines_not_read_ += scratch[length - 1] == '\n' || !has_more_characters(input) ? 1 : 0;
-        unread_text |= std::any_of(text.begin(), text.end(), [](char c) { return !is_white_space(c); });
+        const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return is_white_space(c); });
+        // The first read of the rest starts after the characters the last
+        // read dropped, which began its line.
+        const bool first_of_rest = position_.line == first_unread.line && position_.column == first_unread.column;
+        const std::string dropped_of_line =
+            first_of_rest ? last_dropped_.substr(last_dropped_.rfind('\n') + 1) : std::string();
+        if (!blank && !unread_text && position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
+            names_the_first_grid_point(dropped_of_line + std::string(text))) {
+          second_table = position_.line;
+        }
+        unread_text |= !blank;
         advance(text);
       }
       if (unread_text) {
         warn(CheckKind::long_table, first_unread,
              "lines from here on are not read: the run stops after " + grouped(RECORD_COUNT) +
-                 " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)");
+                 " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)" +
+                 (second_table > 0 ? "; a second table starts on line " + std::to_string(second_table) +
+                                         ", whose index fields name 1 1 1"
+                                   : ""));
       }
     }
     if (input.ended_at_control_z) {
@@ -379,6 +403,7 @@ class TableChecker {
   RecordSpan about_;               // the records that the warnings now given are about
   bool cut_line_ = false;
   bool record_seen_ = false;  // a line before this one was a record, not text
+  std::string last_dropped_;  // the characters dropped after the last read
 };
 
 // Records read as written, but whose index fields name every grid point

@@ -475,6 +475,45 @@ TEST(CheckTable, LongTableTellsTheFirstLineNotRead) {
       result.summary);
 }
 
+// A second table after the first, as a rerun appends one, is named where it
+// starts, whether its lines begin with the two characters the converter
+// drops or not; lines that do not name 1 1 1 are not called one.
+TEST(CheckTable, LongTableNamesASecondTable) {
+  std::string indented;
+  std::string unindented;
+  for (int record = 0; record < 3; ++record) {
+    indented += garvo_test::grid_line(record);
+    // Values that do not go on the index fields: read from the third
+    // character, "1 1 1 5 6" names (1,1,5).
+    const std::string line = garvo_test::grid_line(record, "5 6 7 8 9 10 11 12 13 14");
+    unindented += line.substr(line.find_first_not_of(' '));
+  }
+  const struct {
+    const char* name;
+    std::string rest;
+    const char* told;  // the warning, from its place
+  } cases[] = {
+      {"indented", indented,
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
+      {"unindented", unindented,
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
+      // The characters dropped after the last read take the blank line.
+      {"after_a_blank_line", "\n" + indented,
+       "33794:2: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "read); a second table starts on line 33794, whose index fields name 1 1 1 [long-table]"},
+      {"other_lines", numbered_lines(5, 3),
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "read) [long-table]"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const CheckResult result = check(numbered_lines(0, RECORD_COUNT) + test_case.rest);
+    EXPECT_EQ(std::vector<std::string>{test_case.told}, result.warnings);
+  }
+}
+
 // JSON arrays a line, past the problems the reading keeps of a kind: the
 // note on them says how many lines at least have the problem, never fewer
 // than do.
