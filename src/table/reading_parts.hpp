@@ -119,7 +119,7 @@ struct Splitter {
 
 // What one reading of the lines gave.
 struct Score {
-  long walking = 0;  // records whose index fields name the grid point after the last record's
+  long walking = 0;  // records whose index fields name the grid point after the last record's, or before
   long records = 0;  // records read whole, missing values named
   long problems = 0;
   std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string_view>
 
 #include "convert/table_input.hpp"
@@ -47,6 +48,10 @@ struct Drawn {
   Encoding encoding = Encoding::utf8;
   int missing_record = -1;  // the record with a missing value, or none
   std::string missing_spelling;
+  // A whole grid's records in another order, their index fields naming
+  // each point once: 0 the grid's order, 1 reversed, 2 slabs of the first
+  // index shuffled, 3 two lines swapped.
+  int order = 0;
 };
 
 // The example's value generator: eight significant digits, exponent -4 to +2.
@@ -177,6 +182,9 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
       drawn.missing_spelling = "*************";  // a number too wide for its field
     }
   }
+  if (records == RECORD_COUNT && choose(2) == 0) {
+    drawn.order = 1 + static_cast<int>(choose(3));
+  }
   return drawn;
 }
 
@@ -191,7 +199,32 @@ std::string described(const Drawn& drawn) {
          (drawn.line_end == "\r" ? " CR" : "") + ", final line end " + std::to_string(drawn.final_line_end) +
          ", minus sign " + std::to_string(drawn.look_alike_minus) + ", encoding " +
          std::to_string(static_cast<int>(drawn.encoding)) + ", missing record " +
-         std::to_string(drawn.missing_record) + " " + drawn.missing_spelling;
+         std::to_string(drawn.missing_record) + " " + drawn.missing_spelling + ", order " +
+         std::to_string(drawn.order);
+}
+
+// For each line, the record it is: the grid's order, or another that names
+// every point once.
+std::vector<int> written_order(const Drawn& drawn, int records,
+                               const std::function<std::uint32_t(std::uint32_t)>& choose) {
+  std::vector<int> order(static_cast<std::size_t>(records));
+  std::iota(order.begin(), order.end(), 0);
+  constexpr int SLAB = MIDDLE_COUNT * INNER_COUNT;
+  if (drawn.order == 1) {
+    std::reverse(order.begin(), order.end());
+  } else if (drawn.order == 2) {
+    std::vector<int> slabs(OUTER_COUNT);
+    std::iota(slabs.begin(), slabs.end(), 0);
+    for (std::size_t k = slabs.size() - 1; k > 0; --k) {
+      std::swap(slabs[k], slabs[choose(static_cast<std::uint32_t>(k + 1))]);
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      order[k] = slabs[k / SLAB] * SLAB + static_cast<int>(k % SLAB);
+    }
+  } else if (drawn.order == 3) {
+    std::swap(order[choose(static_cast<std::uint32_t>(records))], order[choose(static_cast<std::uint32_t>(records))]);
+  }
+  return order;
 }
 
 void append_utf16(std::string& bytes, char32_t c, bool little_endian) {
@@ -279,7 +312,10 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
     text += header;
     end_line();
   }
+  // Each record's fields and values, in the grid's order; then its line,
+  // in the order drawn.
   ValueSource source;
+  std::vector<std::vector<std::string>> record_fields;
   for (int record = 0; record < records; ++record) {
     const GridPoint point = grid_point(record);
     std::vector<std::string> fields;
@@ -307,6 +343,13 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
       fields.push_back(drawn.fixed_width ? field : quoted(field));
     }
     table.values.push_back(values);
+    record_fields.push_back(std::move(fields));
+  }
+  const std::vector<int> order = written_order(drawn, records, choose);
+  for (int written = 0; written < records; ++written) {
+    const int record = order[static_cast<std::size_t>(written)];
+    const std::vector<std::string>& fields = record_fields[static_cast<std::size_t>(record)];
+    const int missing_field = drawn.missing_record == record ? record % VALUE_FIELD_COUNT : -1;
     std::string start;
     if (drawn.labels == 1) {
       start = "\"r" + std::to_string(record + 1) + "\"" + between;
@@ -328,11 +371,11 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
       text += fields[k];
     }
     (void)record_line;
-    const bool last = record + 1 == records;
+    const bool last = written + 1 == records;
     if (!last || drawn.final_line_end || drawn.footer) {
       end_line();
     }
-    if (drawn.block > 0 && (record + 1) % drawn.block == 0 && !last) {
+    if (drawn.block > 0 && (written + 1) % drawn.block == 0 && !last) {
       end_line();  // a blank line between blocks, as 3-D plotting programs read them
     }
   }
