@@ -47,12 +47,14 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
   }
   const std::size_t lines = reading.line_starts.size() - 1;
   const std::size_t sample_lines = std::min(lines, SAMPLE_LINES);
-  const std::string_view sample = std::string_view(reading.text).substr(0, reading.line_starts[sample_lines]);
 
   // Each candidate on the sample, and with the column count its record lines
-  // most often have where that is more than 13.
+  // most often have where that is more than 13. The candidates come from
+  // the whole table's characters: a table pieced together from files whose
+  // later lines part fields by commas, its first by tabs, is read by white
+  // space and commas.
   std::vector<Dialect> dialects =
-      candidates(sample, fixed_widths(reading.text, reading.line_starts, sample_lines));
+      candidates(reading.text, fixed_widths(reading.text, reading.line_starts, sample_lines));
   std::vector<std::pair<Score, std::size_t>> scores;
   for (std::size_t k = 0; k < dialects.size(); ++k) {
     Score score = run_pass(reading.text, reading.line_starts, dialects[k], nullptr, sample_lines);

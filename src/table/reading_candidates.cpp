@@ -1,10 +1,10 @@
 // The candidate dialects, each a reading to score: the separators, marks
-// and layouts the sample's characters make possible, and how plain each
+// and layouts the table's characters make possible, and how plain each
 // is, for the choice between readings alike.
 #include "table/reading_parts.hpp"
 
-std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed) {
-  const auto has = [&](std::string_view s) { return sample.find(s) != std::string_view::npos; };
+std::vector<Dialect> candidates(std::string_view text, const std::vector<std::uint32_t>& fixed) {
+  const auto has = [&](std::string_view s) { return text.find(s) != std::string_view::npos; };
   // The one-character separators first: of readings alike, the most
   // particular is told.
   std::vector<Separator> separators;

@@ -143,9 +143,9 @@ struct Score {
 Score run_pass(std::string_view text, const std::vector<std::uint32_t>& line_starts, const Dialect& dialect,
                TableReading* reading, std::size_t line_count, std::size_t record_limit = SIZE_MAX);
 
-// The dialects to try: each separator, mark and layout the sample's
+// The dialects to try: each separator, mark and layout the table's
 // characters make possible.
-std::vector<Dialect> candidates(std::string_view sample, const std::vector<std::uint32_t>& fixed);
+std::vector<Dialect> candidates(std::string_view text, const std::vector<std::uint32_t>& fixed);
 
 // How far a dialect is from the plainest reading: of two that read the
 // table alike, the plainer is told.

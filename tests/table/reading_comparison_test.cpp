@@ -136,6 +136,22 @@ const ComparisonCase COMPARISON_CASES[] = {
      },
      0,
      {"; 0 warnings\n"}},
+    // A table pieced together from two files: tabs part the fields of its
+    // first lines, past the lines the dialects are tried on, commas those
+    // of the rest.
+    {"tabs_then_commas",
+     [] {
+       return grid_table([](int record, const std::string& line) {
+         std::string fields;
+         std::istringstream words(line);
+         for (std::string word; words >> word;) {
+           fields.append(fields.empty() ? "" : record < 2'000 ? "\t" : ",").append(word);
+         }
+         return fields.append("\n");
+       });
+     },
+     1,
+     {"t: read as: white space and commas between fields, decimal point '.'\n"}},
     {"footer_line",
      [] { return full() + "end of run 7\n"; },
      0,
