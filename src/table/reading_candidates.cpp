@@ -36,9 +36,24 @@ std::vector<Dialect> candidates(std::string_view text, const std::vector<std::ui
       }
     }
   }
+  // A one-character separator parts fields wherever it stands outside
+  // quotes: as a thousands mark it is read only inside them, and without
+  // quotes such a reading is the same as the one without the mark.
+  const auto separator_character = [&](Separator separator) {
+    for (const auto& [candidate, character] : CHARACTERS) {
+      if (candidate == separator) {
+        return character;
+      }
+    }
+    return std::string_view();
+  };
+  const bool quotes = has("\"");
   std::vector<Dialect> dialects;
   for (const Separator separator : separators) {
     for (const auto& [decimal, thousands] : marks) {
+      if (!quotes && !thousands.empty() && thousands == separator_character(separator)) {
+        continue;
+      }
       for (const bool labels : {false, true}) {
         Dialect dialect;
         dialect.separator = separator;
