@@ -33,7 +33,18 @@ enum class Encoding : std::uint8_t {
 // How fields are parted: runs of white space (look-alike spaces too); white
 // space and commas that stand beside white space or at a line's ends; or one
 // character, around which white space is trimmed.
-enum class Separator : std::uint8_t { white_space, white_space_and_commas, comma, semicolon, tab, bar };
+// `white_space_commas_and_semicolons`: a table pieced together from files
+// that part fields each their own way, a line by tabs, the next by
+// semicolons.
+enum class Separator : std::uint8_t {
+  white_space,
+  white_space_and_commas,
+  comma,
+  semicolon,
+  tab,
+  bar,
+  white_space_commas_and_semicolons
+};
 
 struct Dialect {
   Encoding encoding = Encoding::utf8;

@@ -18,6 +18,9 @@ std::vector<Dialect> candidates(std::string_view text, const std::vector<std::ui
   if (has(",")) {
     separators.push_back(Separator::white_space_and_commas);
   }
+  if (has(";")) {
+    separators.push_back(Separator::white_space_commas_and_semicolons);
+  }
   separators.push_back(Separator::white_space);
   std::vector<std::pair<char, std::string_view>> marks{{'.', {}}};
   if (has(",")) {
@@ -54,6 +57,11 @@ std::vector<Dialect> candidates(std::string_view text, const std::vector<std::ui
       if (!quotes && !thousands.empty() && thousands == separator_character(separator)) {
         continue;
       }
+      // Lines parted by commas and by semicolons read one way only where
+      // the comma is no decimal or thousands mark.
+      if (separator == Separator::white_space_commas_and_semicolons && (decimal != '.' || thousands == ",")) {
+        continue;
+      }
       for (const bool labels : {false, true}) {
         Dialect dialect;
         dialect.separator = separator;
@@ -78,5 +86,6 @@ int features(const Dialect& dialect) {
       dialect.decimal_mark == ',' && dialect.separator == Separator::semicolon;
   return (dialect.decimal_mark != '.' && !decimal_comma_of_its_separator) + !dialect.thousands_mark.empty() +
          dialect.row_labels + dialect.wrapped + !dialect.field_ends.empty() +
-         (dialect.columns - FIELD_COUNT) + (dialect.separator == Separator::white_space_and_commas);
+         (dialect.columns - FIELD_COUNT) + (dialect.separator == Separator::white_space_and_commas) +
+         2 * (dialect.separator == Separator::white_space_commas_and_semicolons);
 }

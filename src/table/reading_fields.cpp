@@ -92,7 +92,11 @@ bool Splitter::is_comma_separator(std::size_t at, std::size_t end) const {
 }
 
 void Splitter::by_white_space(std::size_t begin, std::size_t end, std::vector<Field>& fields) {
-  const bool commas = dialect.separator == Separator::white_space_and_commas;
+  const bool semicolons = dialect.separator == Separator::white_space_commas_and_semicolons;
+  const bool commas = semicolons || dialect.separator == Separator::white_space_and_commas;
+  const auto mark_separator = [&](std::size_t at) {
+    return (commas && is_comma_separator(at, end)) || (semicolons && text[at] == ';');
+  };
   bool comma_in_run = false;
   for (std::size_t at = begin; at < end;) {
     if (fields.size() >= MOST_FIELDS) {
@@ -103,7 +107,7 @@ void Splitter::by_white_space(std::size_t begin, std::size_t end, std::vector<Fi
       at += length;
       continue;
     }
-    if (commas && is_comma_separator(at, end)) {
+    if (mark_separator(at)) {
       if (comma_in_run) {
         fields.push_back({static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(at), false});
       }
@@ -116,7 +120,7 @@ void Splitter::by_white_space(std::size_t begin, std::size_t end, std::vector<Fi
     if (text[at] == '"') {
       stop = closing_quote(at, end) + 1;
     }
-    while (stop < end && space_at(stop, end) == 0 && !(commas && is_comma_separator(stop, end))) {
+    while (stop < end && space_at(stop, end) == 0 && !mark_separator(stop)) {
       ++stop;
     }
     add(at, stop, fields);
@@ -186,6 +190,7 @@ bool Splitter::split(std::size_t begin, std::size_t end, std::vector<Field>& fie
   switch (dialect.separator) {
     case Separator::white_space:
     case Separator::white_space_and_commas:
+    case Separator::white_space_commas_and_semicolons:
       by_white_space(begin, end, fields);
       break;
     case Separator::comma:

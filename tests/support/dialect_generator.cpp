@@ -48,6 +48,7 @@ struct Drawn {
   Encoding encoding = Encoding::utf8;
   int missing_record = -1;  // the record with a missing value, or none
   std::string missing_spelling;
+  bool separator_by_line = false;  // each record line parted by the separator or by semicolons, drawn
   // A whole grid's records in another order, their index fields naming
   // each point once: 0 the grid's order, 1 reversed, 2 slabs of the first
   // index shuffled, 3 two lines swapped.
@@ -159,6 +160,10 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
           ? 4 + static_cast<int>(choose(3))
           : 0;
   drawn.labels = drawn.wrap > 0 ? 0 : drawn.labels;
+  // A table pieced together from files, each of its own separator.
+  drawn.separator_by_line = (drawn.separator == " " || drawn.separator == "\t") && drawn.decimal_mark == '.' &&
+                            drawn.thousands_mark.empty() && drawn.wrap == 0 && drawn.labels == 0 &&
+                            !drawn.quote_all && choose(4) == 0;
   drawn.header = choose(2) == 0;
   drawn.comments = static_cast<int>(choose(3));
   drawn.footer = choose(3) == 0;
@@ -200,7 +205,7 @@ std::string described(const Drawn& drawn) {
          ", minus sign " + std::to_string(drawn.look_alike_minus) + ", encoding " +
          std::to_string(static_cast<int>(drawn.encoding)) + ", missing record " +
          std::to_string(drawn.missing_record) + " " + drawn.missing_spelling + ", order " +
-         std::to_string(drawn.order);
+         std::to_string(drawn.order) + ", separator by line " + std::to_string(drawn.separator_by_line);
 }
 
 // For each line, the record it is: the grid's order, or another that names
@@ -358,12 +363,13 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
     }
     text += start;
     const long record_line = line;
+    const std::string line_between = drawn.separator_by_line && choose(2) == 0 ? ";" : between;
     for (int k = 0; k < FIELD_COUNT; ++k) {
       if (drawn.wrap > 0 && k > 0 && k % drawn.wrap == 0) {
         end_line();
         text += " ";  // list-directed output starts each line with a space
       } else if (k > 0) {
-        text += between;
+        text += line_between;
       }
       if (missing_field >= 0 && k == LEADING_FIELD_COUNT + missing_field && !table.missing_line) {
         table.missing_line = line;

@@ -111,6 +111,19 @@ std::string quoted_csv(const std::string& line) {
   return fields.append("\r\n");
 }
 
+// The grid, its first 2,000 lines' fields parted by `first`, the rest's by
+// `then`, as a table pieced together from two files.
+std::string parted_by(const std::string& first, const std::string& then) {
+  return grid_table([&](int record, const std::string& line) {
+    std::string fields;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) {
+      fields.append(fields.empty() ? "" : record < 2'000 ? first : then).append(word);
+    }
+    return fields.append("\n");
+  });
+}
+
 void PrintTo(const ComparisonCase& test_case, std::ostream* out) { *out << test_case.name; }
 
 // The whole grid as the example writes it.
@@ -139,19 +152,12 @@ const ComparisonCase COMPARISON_CASES[] = {
     // A table pieced together from two files: tabs part the fields of its
     // first lines, past the lines the dialects are tried on, commas those
     // of the rest.
-    {"tabs_then_commas",
-     [] {
-       return grid_table([](int record, const std::string& line) {
-         std::string fields;
-         std::istringstream words(line);
-         for (std::string word; words >> word;) {
-           fields.append(fields.empty() ? "" : record < 2'000 ? "\t" : ",").append(word);
-         }
-         return fields.append("\n");
-       });
-     },
-     1,
+    {"tabs_then_commas", [] { return parted_by("\t", ","); }, 1,
      {"t: read as: white space and commas between fields, decimal point '.'\n"}},
+    {"tabs_then_semicolons", [] { return parted_by("\t", ";"); }, 1,
+     {"t: read as: white space, commas and semicolons between fields, decimal point '.'\n"}},
+    {"spaces_then_semicolons", [] { return parted_by("  ", "; "); }, 1,
+     {"t: read as: white space, commas and semicolons between fields, decimal point '.'\n"}},
     {"footer_line",
      [] { return full() + "end of run 7\n"; },
      0,
