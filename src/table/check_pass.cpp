@@ -246,7 +246,17 @@ class TableChecker {
     const RecordOrder& order = *comparison_->records.other_order;
     const int first = order.first_out_of_place;
     about_ = {first, RECORD_COUNT - first};
-    warn(CheckKind::record_order, record_positions_[static_cast<std::size_t>(first)],
+    // At the index fields of the first line out of place, where the table's
+    // text is its own bytes (a byte-order mark is not the reading's); else
+    // where its read began.
+    const TableReading& reading = comparison_->reading;
+    const ReadNumber& index = reading.records[static_cast<std::size_t>(first)].front();
+    const Position at =
+        reading.decoded == nullptr && (reading.mark_length == 0 || index.line > 1)
+            ? Position{static_cast<long>(index.line),
+                       display_column(reading_line(reading, index.line), index.start - reading.line_starts[index.line - 1])}
+            : record_positions_[static_cast<std::size_t>(first)];
+    warn(CheckKind::record_order, at,
          "the records are " + order.description +
              ": the converter writes each line's values into the record of the line's place, not of the "
              "grid point its index fields name, so " +

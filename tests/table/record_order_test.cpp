@@ -202,8 +202,11 @@ TEST(RecordOrder, CheckNamesTheOrderAndFixWritesGridOrder) {
     const std::string table = table_in(test_case.order);
     const Checked checked = check(table);
     EXPECT_EQ(1, checked.status) << checked.report;
+    // At the first index field of the first line out of place.
     const auto first = std::mismatch(test_case.order.begin(), test_case.order.end(), grid_order().begin());
-    const std::string line = "t:" + std::to_string(first.first - test_case.order.begin() + 1) + ":";
+    const std::string first_line = record_line(*first.first);
+    const std::string line = "t:" + std::to_string(first.first - test_case.order.begin() + 1) + ":" +
+                             std::to_string(first_line.find_first_not_of(' ') + 1) + ":";
     EXPECT_EQ(1U, count_of(checked.report, ": warning: ")) << checked.report;
     const std::size_t warning = checked.report.find("\n" + line);
     ASSERT_NE(std::string::npos, warning) << checked.report;
