@@ -173,8 +173,8 @@ void expect_cut_at(const std::string& all, const std::string& limited, long limi
     const auto noted = cut.not_shown.find(kind);
     if (cut.shown.count(kind) == 0 || cut.shown.at(kind) != first ||
         (noted == cut.not_shown.end() ? 0 : noted->second) != sum_of(told) - sum_of(first)) {
-      fail("with a limit of " + std::to_string(limit) + ", " + std::to_string(sum_of(all_told)) + " [" + kind +
-           "] are shown or counted wrong:\n" + limited);
+      fail("with a limit of " + std::to_string(limit) + ", " + std::to_string(sum_of(all_told)) + " [" +
+           kind + "] are shown or counted wrong:\n" + limited);
     }
   }
   if (cut.shown.size() != every.shown.size() || cut.not_shown.size() > every.shown.size()) {

@@ -95,7 +95,9 @@ int lines_with_numbers(std::string_view rest) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     RecordLineReport report;
     scan_record_line(rest.substr(0, end), report);
-    count += std::any_of(report.begin(), report.end(), [](const FieldReport& field) { return field.found; }) ? 1 : 0;
+    count += std::any_of(report.begin(), report.end(), [](const FieldReport& field) { return field.found; })
+                 ? 1
+                 : 0;
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   return count;
@@ -415,10 +417,11 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
       findings.grid_departure && (findings.grid_departure->departure == GridDeparture::swapped ||
                                   findings.grid_departure->departure == GridDeparture::other_order);
   if (findings.records_out_of_grid_order > 0 && !told_by_the_grid_check) {
-    messages.push_back("the index fields name every grid point once, but not in grid order: the value file "
-                       "holds each line's values in the line's place, so " +
-                       counted(findings.records_out_of_grid_order, "record holds", "records hold") +
-                       " another point's values" + end);
+    messages.push_back(
+        "the index fields name every grid point once, but not in grid order: the value file "
+        "holds each line's values in the line's place, so " +
+        counted(findings.records_out_of_grid_order, "record holds", "records hold") +
+        " another point's values" + end);
   } else if (findings.grid_departure) {
     messages.push_back(departure_message(*findings.grid_departure) + end);
   }

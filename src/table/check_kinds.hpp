@@ -30,10 +30,10 @@ enum class CheckKind {
 };
 
 inline constexpr const char* CHECK_KIND_NAMES[] = {
-    "byte-order-mark", "text-line",   "dropped-characters", "short-line",        "long-line",
-    "missing-fields",  "no-number",   "text-after-number",  "white-space-field", "white-space-separator",
-    "extra-fields",    "number-cut",  "out-of-range",       "zero-byte",         "carriage-return",
-    "control-z",       "short-table", "long-table",         "grid-index",        "record-order",
+    "byte-order-mark", "text-line",    "dropped-characters", "short-line",        "long-line",
+    "missing-fields",  "no-number",    "text-after-number",  "white-space-field", "white-space-separator",
+    "extra-fields",    "number-cut",   "out-of-range",       "zero-byte",         "carriage-return",
+    "control-z",       "short-table",  "long-table",         "grid-index",        "record-order",
     "shifted-records", "other-values",
 };
 inline constexpr std::size_t CHECK_KIND_COUNT = sizeof CHECK_KIND_NAMES / sizeof CHECK_KIND_NAMES[0];

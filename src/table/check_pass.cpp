@@ -174,7 +174,8 @@ class TableChecker {
         const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return is_white_space(c); });
         // The first read of the rest starts after the characters the last
         // read dropped, which began its line.
-        const bool first_of_rest = position_.line == first_unread.line && position_.column == first_unread.column;
+        const bool first_of_rest =
+            position_.line == first_unread.line && position_.column == first_unread.column;
         const std::string dropped_of_line =
             first_of_rest ? last_dropped_.substr(last_dropped_.rfind('\n') + 1) : std::string();
         if (!blank && !unread_text && position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
@@ -212,9 +213,9 @@ class TableChecker {
     if (grid_not_checked_ != nullptr) {
       *grid_not_checked_ = grid_not_checked;
     }
-    return policy_.summarize(position_, {record_lines_read_,
-                                         first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_,
-                                         lines_not_read_, grid_not_checked});
+    return policy_.summarize(
+        position_, {record_lines_read_, first_empty_read_ < 0 ? 0 : RECORD_COUNT - first_empty_read_,
+                    lines_not_read_, grid_not_checked});
   }
 
   std::error_code report_error() const { return policy_.report_error(); }
@@ -251,17 +252,16 @@ class TableChecker {
     // where its read began.
     const TableReading& reading = comparison_->reading;
     const ReadNumber& index = reading.records[static_cast<std::size_t>(first)].front();
-    const Position at =
-        reading.decoded == nullptr && (reading.mark_length == 0 || index.line > 1)
-            ? Position{static_cast<long>(index.line),
-                       display_column(reading_line(reading, index.line), index.start - reading.line_starts[index.line - 1])}
-            : record_positions_[static_cast<std::size_t>(first)];
+    const Position at = reading.decoded == nullptr && (reading.mark_length == 0 || index.line > 1)
+                            ? Position{static_cast<long>(index.line),
+                                       display_column(reading_line(reading, index.line),
+                                                      index.start - reading.line_starts[index.line - 1])}
+                            : record_positions_[static_cast<std::size_t>(first)];
     warn(CheckKind::record_order, at,
          "the records are " + order.description +
              ": the converter writes each line's values into the record of the line's place, not of the "
              "grid point its index fields name, so " +
-             counted(static_cast<std::uint64_t>(order.records_out_of_place), "record holds",
-                     "records hold") +
+             counted(static_cast<std::uint64_t>(order.records_out_of_place), "record holds", "records hold") +
              " another point's values (garvo-check --fix writes them in grid order)");
     about_ = {};
   }

@@ -21,7 +21,7 @@ struct RecordComparison {
   // record's place.
   std::vector<int> meant;
   std::optional<RecordOrder> other_order;  // where the records name every point once, out of grid order
-  std::vector<bool> differs;  // the record's values are not those the table gives it
+  std::vector<bool> differs;               // the record's values are not those the table gives it
   bool by_index_fields = false;
   std::uint32_t last_line = 0;  // the line of the reading's last number, from 1; 0: none
 };

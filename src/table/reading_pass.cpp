@@ -291,8 +291,8 @@ class Pass {
     ++score_.records;
     const std::optional<int> named = index_known ? named_record(indices) : std::nullopt;
     // A table written in reverse walks the grid too, a point back a record.
-    const bool walks = named && (last_record_ ? *named == *last_record_ + 1 || *named + 1 == *last_record_
-                                              : *named == 0);
+    const bool walks =
+        named && (last_record_ ? *named == *last_record_ + 1 || *named + 1 == *last_record_ : *named == 0);
     if (walks) {
       ++score_.walking;
     }

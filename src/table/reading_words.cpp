@@ -36,11 +36,13 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
   if (!dialect.field_ends.empty()) {
     words.emplace_back("fixed-width fields");
   } else {
-    constexpr std::string_view SEPARATORS[] = {
-        "white-space-separated", "white space and commas between fields",
-        "comma-separated",       "semicolon-separated",
-        "tab-separated",         "separated by '|'",
-        "white space, commas and semicolons between fields"};
+    constexpr std::string_view SEPARATORS[] = {"white-space-separated",
+                                               "white space and commas between fields",
+                                               "comma-separated",
+                                               "semicolon-separated",
+                                               "tab-separated",
+                                               "separated by '|'",
+                                               "white space, commas and semicolons between fields"};
     if (converters_own || dialect.separator != Separator::white_space) {
       words.emplace_back(SEPARATORS[static_cast<int>(dialect.separator)]);
     }

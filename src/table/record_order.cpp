@@ -48,7 +48,8 @@ bool runs_as(const std::vector<int>& named, Order in_order) {
 
 // The k-th point when the first index runs fastest.
 int first_index_fastest(int k) {
-  return grid_record({k % OUTER_COUNT + 1, k / OUTER_COUNT % MIDDLE_COUNT + 1, k / (OUTER_COUNT * MIDDLE_COUNT) + 1});
+  return grid_record(
+      {k % OUTER_COUNT + 1, k / OUTER_COUNT % MIDDLE_COUNT + 1, k / (OUTER_COUNT * MIDDLE_COUNT) + 1});
 }
 
 // How the order of the reading's records departs from the grid's, at the
@@ -65,8 +66,8 @@ std::string order_description(const TableReading& reading, const std::vector<int
     const auto line_of = [&reading](int record) {
       return std::to_string(reading.records[static_cast<std::size_t>(record)].front().line);
     };
-    return "out of grid order: lines " + line_of(first) + " and " + line_of(named[static_cast<std::size_t>(first)]) +
-           " are swapped";
+    return "out of grid order: lines " + line_of(first) + " and " +
+           line_of(named[static_cast<std::size_t>(first)]) + " are swapped";
   }
   if (slabs_out_of_order(named)) {
     const int slab_here = named[static_cast<std::size_t>(first)] / SLAB_SIZE + 1;
@@ -107,7 +108,8 @@ std::optional<RecordOrder> order_of_records(const TableReading& reading) {
     order.at_point[static_cast<std::size_t>(*point)] = static_cast<int>(k);
     named[k] = *point;
     if (*point != static_cast<int>(k)) {
-      order.first_out_of_place = order.first_out_of_place < 0 ? static_cast<int>(k) : order.first_out_of_place;
+      order.first_out_of_place =
+          order.first_out_of_place < 0 ? static_cast<int>(k) : order.first_out_of_place;
       ++order.records_out_of_place;
     }
   }

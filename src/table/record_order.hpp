@@ -15,11 +15,11 @@
 std::optional<int> record_named_by(const ReadRecord& read);
 
 struct RecordOrder {
-  std::vector<int> at_point;  // for each record of the value file, the reading's record that names it
+  std::vector<int> at_point;    // for each record of the value file, the reading's record that names it
   int first_out_of_place = -1;  // the first of the reading's records not in its own place; -1: none
   int records_out_of_place = 0;
   bool only_neighbours_swapped = false;  // each record out of place swapped with the next or the one before
-  std::string description;  // "in reverse grid order", "... slab a=10 comes before a=2", ...
+  std::string description;               // "in reverse grid order", "... slab a=10 comes before a=2", ...
 };
 
 // Where the reading's records name every grid point exactly once, their

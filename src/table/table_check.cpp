@@ -63,9 +63,10 @@ int check_text(const CheckOptions& options, std::string_view table, bool fixed, 
   const bool describe_reading = !fixed;
   std::ostringstream first_report;
   bool grid_not_checked = false;
-  int first_status = check_pass(
-      table, options, {.first_look = true, .out_of_range_as_one = fixed, .grid_not_checked = &grid_not_checked},
-      first_report, errors);
+  int first_status =
+      check_pass(table, options,
+                 {.first_look = true, .out_of_range_as_one = fixed, .grid_not_checked = &grid_not_checked},
+                 first_report, errors);
   // Records that name every grid point in another order than the grid's
   // are read as written, but not as meant: the first record line's index
   // fields, not 1 1 1, tell where to look.

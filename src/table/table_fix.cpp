@@ -377,8 +377,9 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
     report << name << ": " << plain_reading_description() << "\n";
     nothing_to_fix = "the converter reads every line as written";
   } else {
-    fixed = fix_table_text(part, name, options.max_warnings, options.show_source, options.colour,
-                           read_whole ? RestOfTable::in_text : RestOfTable::left_in_place, options.grid_check);
+    fixed =
+        fix_table_text(part, name, options.max_warnings, options.show_source, options.colour,
+                       read_whole ? RestOfTable::in_text : RestOfTable::left_in_place, options.grid_check);
     if (!fixed.description.empty()) {
       report << name << ": " << fixed.description << "\n";
     }

@@ -109,7 +109,8 @@ std::string WarningPolicy::text(const Warning& warning) const {
   if (warning.line) {
     source = SourceLine{*warning.line, warning.column};
   }
-  return sink_.located_text(static_cast<std::size_t>(warning.kind), warning.at, message, source, warning.span);
+  return sink_.located_text(static_cast<std::size_t>(warning.kind), warning.at, message, source,
+                            warning.span);
 }
 
 void WarningPolicy::extend_shifts(int end) {

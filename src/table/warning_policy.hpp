@@ -99,7 +99,7 @@ class WarningPolicy {
   std::array<std::size_t, CHECK_KIND_COUNT> agreed_{};  // findings that change no value
   long values_out_of_range_ = 0;                        // not told one by one
   std::error_code output_error_;
-  std::vector<Warning> told_;      // in the order shown, those of the line under way last
-  std::size_t line_start_ = 0;     // where the line under way's warnings begin in told_
+  std::vector<Warning> told_;   // in the order shown, those of the line under way last
+  std::size_t line_start_ = 0;  // where the line under way's warnings begin in told_
   std::unordered_map<std::string, std::size_t> by_message_;  // alike_key -> index in told_
 };

@@ -322,7 +322,8 @@ TEST(Replacement, PausingPipeWriterDoesNotHoldTheRun) {
   EXPECT_EQ(0, result.status) << result.standard_error;
   // The lines after the last read are told from what the run read ahead.
   EXPECT_EQ(
-      "garvo-convert: garvo_data.txt: warning: at least 20 lines after the run's last read hold numbers, which "
+      "garvo-convert: garvo_data.txt: warning: at least 20 lines after the run's last read hold numbers, "
+      "which "
       "the value file does not hold: the run stops after 33,792 line reads (garvo-check garvo_data.txt shows "
       "where)\n",
       result.standard_error);

@@ -161,9 +161,9 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
           : 0;
   drawn.labels = drawn.wrap > 0 ? 0 : drawn.labels;
   // A table pieced together from files, each of its own separator.
-  drawn.separator_by_line = (drawn.separator == " " || drawn.separator == "\t") && drawn.decimal_mark == '.' &&
-                            drawn.thousands_mark.empty() && drawn.wrap == 0 && drawn.labels == 0 &&
-                            !drawn.quote_all && choose(4) == 0;
+  drawn.separator_by_line = (drawn.separator == " " || drawn.separator == "\t") &&
+                            drawn.decimal_mark == '.' && drawn.thousands_mark.empty() && drawn.wrap == 0 &&
+                            drawn.labels == 0 && !drawn.quote_all && choose(4) == 0;
   drawn.header = choose(2) == 0;
   drawn.comments = static_cast<int>(choose(3));
   drawn.footer = choose(3) == 0;
@@ -227,7 +227,8 @@ std::vector<int> written_order(const Drawn& drawn, int records,
       order[k] = slabs[k / SLAB] * SLAB + static_cast<int>(k % SLAB);
     }
   } else if (drawn.order == 3) {
-    std::swap(order[choose(static_cast<std::uint32_t>(records))], order[choose(static_cast<std::uint32_t>(records))]);
+    std::swap(order[choose(static_cast<std::uint32_t>(records))],
+              order[choose(static_cast<std::uint32_t>(records))]);
   }
   return order;
 }

@@ -420,8 +420,7 @@ class PausingWriter {
   // Whether the writer still holds the pipe, having sent everything.
   bool holding() { return helper_.shared().sent && !helper_.shared().released; }
   void wait_until_sent() {
-    poll_until([this] { return helper_.shared().tried || helper_.shared().released; },
-               std::chrono::hours(1));
+    poll_until([this] { return helper_.shared().tried || helper_.shared().released; }, std::chrono::hours(1));
   }
   void release() { helper_.shared().released = true; }
 

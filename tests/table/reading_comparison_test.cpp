@@ -152,11 +152,17 @@ const ComparisonCase COMPARISON_CASES[] = {
     // A table pieced together from two files: tabs part the fields of its
     // first lines, past the lines the dialects are tried on, commas those
     // of the rest.
-    {"tabs_then_commas", [] { return parted_by("\t", ","); }, 1,
+    {"tabs_then_commas",
+     [] { return parted_by("\t", ","); },
+     1,
      {"t: read as: white space and commas between fields, decimal point '.'\n"}},
-    {"tabs_then_semicolons", [] { return parted_by("\t", ";"); }, 1,
+    {"tabs_then_semicolons",
+     [] { return parted_by("\t", ";"); },
+     1,
      {"t: read as: white space, commas and semicolons between fields, decimal point '.'\n"}},
-    {"spaces_then_semicolons", [] { return parted_by("  ", "; "); }, 1,
+    {"spaces_then_semicolons",
+     [] { return parted_by("  ", "; "); },
+     1,
      {"t: read as: white space, commas and semicolons between fields, decimal point '.'\n"}},
     {"footer_line",
      [] { return full() + "end of run 7\n"; },

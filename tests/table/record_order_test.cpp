@@ -1,6 +1,8 @@
 // Records whose index fields name every grid point once, in another order
 // than the grid's: the check names the order as the cause, once, and --fix
 // writes the records in grid order, their lines as they were.
+#include "table/record_order.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "convert/conversion.hpp"
 #include "convert/grid.hpp"
 #include "table/reading.hpp"
-#include "table/record_order.hpp"
 #include "table/table_check.hpp"
 #include "table/table_fix.hpp"
 #include "test_support.hpp"
@@ -130,16 +131,16 @@ struct OrderCase {
 // Under an emulator or the sanitizers, the reversal and the last two alone.
 std::vector<OrderCase> order_cases() {
   const std::vector<int> slabs = shuffled_slabs(7);
-  const std::size_t first_slab_out =
-      static_cast<std::size_t>(std::mismatch(slabs.begin(), slabs.end(), grid_order().begin()).first - slabs.begin());
+  const std::size_t first_slab_out = static_cast<std::size_t>(
+      std::mismatch(slabs.begin(), slabs.end(), grid_order().begin()).first - slabs.begin());
   static std::string slab_description;
-  slab_description = "in slabs of the first index joined out of order: slab a=" +
-                     std::to_string(slabs[first_slab_out] + 1) + " comes before a=" +
-                     std::to_string(first_slab_out + 1);
+  slab_description =
+      "in slabs of the first index joined out of order: slab a=" + std::to_string(slabs[first_slab_out] + 1) +
+      " comes before a=" + std::to_string(first_slab_out + 1);
   std::vector<OrderCase> cases = {
       {"reversed", reversed(), "in reverse grid order"},
-      {"slab_ten_before_two", slabs_in({0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}),
+      {"slab_ten_before_two", slabs_in({0,  9,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13, 14, 15,
+                                        16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}),
        "in slabs of the first index joined out of order: slab a=10 comes before a=2"},
       {"shuffled_slabs", slabs_in(slabs), slab_description.c_str()},
       {"shuffled_records", shuffled_records(11), "out of grid order"},
@@ -159,7 +160,8 @@ std::vector<OrderCase> order_cases() {
 TEST(RecordOrder, EveryPointOnceInAnotherOrderIsTold) {
   for (const OrderCase& test_case : order_cases()) {
     SCOPED_TRACE(test_case.name);
-    const std::optional<RecordOrder> order = order_of_records(read_table(table_in(test_case.order), RECORD_COUNT));
+    const std::optional<RecordOrder> order =
+        order_of_records(read_table(table_in(test_case.order), RECORD_COUNT));
     ASSERT_TRUE(order.has_value());
     for (std::size_t k = 0; k < test_case.order.size(); ++k) {
       ASSERT_EQ(static_cast<int>(k), order->at_point[static_cast<std::size_t>(test_case.order[k])]);
@@ -176,7 +178,8 @@ TEST(RecordOrder, EveryPointOnceInAnotherOrderIsTold) {
 // In grid order there is no order to tell; a point named twice or never,
 // or a grid not whole, is not an order at all.
 TEST(RecordOrder, OnlyEveryPointNamedOnceIsAnOrder) {
-  const std::optional<RecordOrder> in_grid_order = order_of_records(read_table(table_in(grid_order()), RECORD_COUNT));
+  const std::optional<RecordOrder> in_grid_order =
+      order_of_records(read_table(table_in(grid_order()), RECORD_COUNT));
   ASSERT_TRUE(in_grid_order.has_value());
   EXPECT_EQ(-1, in_grid_order->first_out_of_place);
   EXPECT_EQ(0, in_grid_order->records_out_of_place);
@@ -212,7 +215,8 @@ TEST(RecordOrder, CheckNamesTheOrderAndFixWritesGridOrder) {
     ASSERT_NE(std::string::npos, warning) << checked.report;
     const std::string warning_line =
         checked.report.substr(warning + 1, checked.report.find('\n', warning + 1) - warning - 1);
-    EXPECT_NE(std::string::npos, warning_line.find(": warning: the records are " + std::string(test_case.description)))
+    EXPECT_NE(std::string::npos,
+              warning_line.find(": warning: the records are " + std::string(test_case.description)))
         << warning_line;
     EXPECT_TRUE(warning_line.ends_with("[record-order]")) << warning_line;
     EXPECT_EQ(std::string::npos, checked.report.find("grid indices are not checked")) << checked.report;

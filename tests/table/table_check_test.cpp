@@ -314,7 +314,8 @@ const CheckCase CHECK_CASES[] = {
     {"three_long_lines_shift_the_records_by_three",
      numbered_lines(0, 3) + long_numbered_line(3) + long_numbered_line(4) + long_numbered_line(5) +
          numbered_lines(6, 4),
-     {"4:1026: warning: 3 lines: the characters \"  \" between the records of a cut line are lost [long-line]",
+     {"4:1026: warning: 3 lines: the characters \"  \" between the records of a cut line are lost "
+      "[long-line]",
       "4:1101: warning: only 0 of 13 fields: values 1 to 10 of record 5 (1,1,5) are 1, the value of a line "
       "before any field gives a number [missing-fields]",
       "5:1026: warning: line longer than 1,023 characters: record 6 (1,1,6) holds its first 1,023, the rest "
@@ -494,17 +495,21 @@ TEST(CheckTable, LongTableNamesASecondTable) {
     const char* told;  // the warning, from its place
   } cases[] = {
       {"indented", indented,
-       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
+       "not "
        "read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
       {"unindented", unindented,
-       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
+       "not "
        "read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
       // The characters dropped after the last read take the blank line.
       {"after_a_blank_line", "\n" + indented,
-       "33794:2: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "33794:2: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
+       "not "
        "read); a second table starts on line 33794, whose index fields name 1 1 1 [long-table]"},
       {"other_lines", numbered_lines(5, 3),
-       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines not "
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
+       "not "
        "read) [long-table]"},
   };
   for (const auto& test_case : cases) {
@@ -592,17 +597,25 @@ TEST(CheckTable, AWarningOnManyLinesIsToldOnceWithTheirCount) {
     std::vector<std::string> warnings;  // those of the table's records, without the short table's
     const char* counts;                 // as the summary line ends
   } cases[] = {
-      {"thirty_lines", lines(std::vector<std::string>(30, "4x")), 3,
+      {"thirty_lines",
+       lines(std::vector<std::string>(30, "4x")),
+       3,
        {field_4("1", "30 lines: ", "x")},
        "31 warnings: 30 text-after-number, 1 short-table"},
-      {"alike_past_the_cap", lines({"4x", "4y", "4x", "4z"}), 2,
+      {"alike_past_the_cap",
+       lines({"4x", "4y", "4x", "4z"}),
+       2,
        {field_4("1", "2 lines: ", "x"), field_4("2", "", "y"),
         "note: 1 more warning [text-after-number] not shown (--max-warnings changes how many are)"},
        "5 warnings: 4 text-after-number, 1 short-table"},
-      {"no_cap", lines({"4x", "4x"}), 0,
+      {"no_cap",
+       lines({"4x", "4x"}),
+       0,
        {field_4("1", "", "x"), field_4("2", "", "x")},
        "3 warnings: 2 text-after-number, 1 short-table"},
-      {"many_on_a_line", commas, 10,
+      {"many_on_a_line",
+       commas,
+       10,
        {"2:1: warning: 2 lines: the line's first two characters are dropped, and they are not white "
         "space: \"1,\" is lost [dropped-characters]",
         "2:5: warning: 22 times on 2 lines: text after the number is ignored: \",\"; the table is read as "
