@@ -136,9 +136,8 @@ TEST(EndToEnd, WarnsWhereTheValuesAreNotWhatTheTableSays) {
       {"line_twice",
        line_twice,
        {"from line 10002 on, every record is shifted: line 10002 repeats record (10,16,2)",
-        "at least 1 line after the run's last read holds numbers, which the value file does not hold: the "
-        "run "
-        "stops after 33,792 line reads"}},
+        "at least 1 line after the run's last read holds numbers, which the value file does not hold: "
+        "the run stops after 33,792 line reads"}},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.name);

@@ -323,9 +323,8 @@ TEST(Replacement, PausingPipeWriterDoesNotHoldTheRun) {
   // The lines after the last read are told from what the run read ahead.
   EXPECT_EQ(
       "garvo-convert: garvo_data.txt: warning: at least 20 lines after the run's last read hold numbers, "
-      "which "
-      "the value file does not hold: the run stops after 33,792 line reads (garvo-check garvo_data.txt shows "
-      "where)\n",
+      "which the value file does not hold: the run stops after 33,792 line reads (garvo-check "
+      "garvo_data.txt shows where)\n",
       result.standard_error);
   EXPECT_TRUE(same_bytes(read_file(reference / "garvo_data.dat"), read_file(directory / "garvo_data.dat")));
 }

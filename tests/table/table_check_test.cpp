@@ -495,22 +495,18 @@ TEST(CheckTable, LongTableNamesASecondTable) {
     const char* told;  // the warning, from its place
   } cases[] = {
       {"indented", indented,
-       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
-       "not "
-       "read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads "
+       "(3 lines not read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
       {"unindented", unindented,
-       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
-       "not "
-       "read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads "
+       "(3 lines not read); a second table starts on line 33793, whose index fields name 1 1 1 [long-table]"},
       // The characters dropped after the last read take the blank line.
       {"after_a_blank_line", "\n" + indented,
-       "33794:2: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
-       "not "
-       "read); a second table starts on line 33794, whose index fields name 1 1 1 [long-table]"},
+       "33794:2: warning: lines from here on are not read: the run stops after 33,792 line reads "
+       "(3 lines not read); a second table starts on line 33794, whose index fields name 1 1 1 [long-table]"},
       {"other_lines", numbered_lines(5, 3),
-       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (3 lines "
-       "not "
-       "read) [long-table]"},
+       "33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads "
+       "(3 lines not read) [long-table]"},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);
