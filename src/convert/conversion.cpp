@@ -134,7 +134,7 @@ class GridWatch {
     if (watching_) {
       tell(named_record(report),
            std::all_of(stored.begin(), stored.end(), [](char c) { return is_white_space(c); }));
-    } else {
+    } else if (tally_.counting()) {
       tally_.line(read_, named_record(report));
     }
     ++read_;

@@ -49,14 +49,9 @@ void WarningPolicy::warn(RecordSpan about, CheckKind kind, Position at, const st
     ++values_out_of_range_;
     return;
   }
-  Warning warning;
-  warning.kind = kind;
-  warning.at = at;
-  warning.message = message;
-  warning.span = span;
   if (holds_alike()) {
-    const auto first = by_message_.find(alike_key(warning));
-    if (first != by_message_.end()) {
+    const auto first = by_message_[index].find(std::string_view(message));
+    if (first != by_message_[index].end()) {
       Warning& told = told_[first->second];
       ++told.times;
       told.lines += told.last_line != at.line ? 1 : 0;
@@ -68,13 +63,18 @@ void WarningPolicy::warn(RecordSpan about, CheckKind kind, Position at, const st
   if (!sink_.admit(index)) {
     return;
   }
+  Warning warning;
+  warning.kind = kind;
+  warning.at = at;
+  warning.message = message;
+  warning.span = span;
   if (const std::optional<SourceLine> source = window_.shown_at(at)) {
     warning.line = std::string(source->text);
     warning.column = source->column;
   }
   warning.last_line = at.line;
   if (holds_alike()) {
-    by_message_.emplace(alike_key(warning), told_.size());
+    by_message_[index].emplace(message, told_.size());
   }
   told_.push_back(std::move(warning));
 }
@@ -86,7 +86,9 @@ void WarningPolicy::show_pending() {
   });
   if (holds_alike()) {
     for (std::size_t index = line_start_; index < told_.size(); ++index) {
-      by_message_[alike_key(told_[index])] = index;
+      const Warning& warning = told_[index];
+      by_message_[static_cast<std::size_t>(warning.kind)].find(std::string_view(warning.message))->second =
+          index;
     }
   } else {
     for (auto warning = line_warnings; warning != told_.end(); ++warning) {
@@ -95,10 +97,6 @@ void WarningPolicy::show_pending() {
     told_.erase(line_warnings, told_.end());
   }
   line_start_ = told_.size();
-}
-
-std::string WarningPolicy::alike_key(const Warning& warning) {
-  return CHECK_KIND_NAMES[static_cast<std::size_t>(warning.kind)] + (' ' + warning.message);
 }
 
 // A warning that stands for others alike says at its first place how many

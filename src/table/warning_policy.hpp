@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <vector>
@@ -83,7 +85,6 @@ class WarningPolicy {
     std::size_t lines = 1;
     long last_line = 0;
   };
-  static std::string alike_key(const Warning& warning);
   std::string text(const Warning& warning) const;
 
   const CheckOptions& options_;
@@ -101,5 +102,12 @@ class WarningPolicy {
   std::error_code output_error_;
   std::vector<Warning> told_;   // in the order shown, those of the line under way last
   std::size_t line_start_ = 0;  // where the line under way's warnings begin in told_
-  std::unordered_map<std::string, std::size_t> by_message_;  // alike_key -> index in told_
+  // Looked up by a message's words without a copy of them.
+  struct WordsHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view words) const { return std::hash<std::string_view>{}(words); }
+  };
+  // Of each kind, a message shown -> its index in told_.
+  std::array<std::unordered_map<std::string, std::size_t, WordsHash, std::equal_to<>>, CHECK_KIND_COUNT>
+      by_message_;
 };
