@@ -51,6 +51,7 @@ class TableChecker {
         comparison_(pass.comparison),
         reading_features_(pass.cause.features),
         thousands_mark_(pass.cause.thousands_mark),
+        scaled_numbers_(pass.cause.scaled_numbers),
         causes_(pass.causes),
         grid_not_checked_(pass.grid_not_checked),
         policy_(options, report, window_, pass.comparison, pass.first_look, pass.out_of_range_as_one) {
@@ -92,11 +93,14 @@ class TableChecker {
            "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
            "white space (garvo-check --fix removes it)");
     }
-    const FieldFindings findings = check_record_line_fields(
-        {line, window_.covered(), read_, record_seen_,
-         [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_},
-        fields);
+    const FieldFindings findings =
+        check_record_line_fields({line, window_.covered(), read_, record_seen_,
+                                  [this](std::size_t offset) { return at_offset(offset).column; },
+                                  reading_features_, thousands_mark_, scaled_numbers_},
+                                 fields);
+    const RecordSpan about = about_;
     for (const FieldWarning& warning : findings.warnings) {
+      about_.value = warning.value;
       const Position at = at_offset(warning.offset);
       if (causes_ == nullptr) {
         warn(warning.kind, at, warning.message, warning.span);
@@ -106,6 +110,7 @@ class TableChecker {
       warn(warning.kind, at, with_cause(warning.kind, at, std::max(columns, 1L), warning.message),
            warning.span);
     }
+    about_ = about;
     record_seen_ |= !findings.text_line;
     if (options_.grid_check) {
       check_grid();
@@ -374,6 +379,7 @@ class TableChecker {
   const Comparison* comparison_;
   std::string_view reading_features_;  // what of the table's reading the converter lacks
   std::string_view thousands_mark_;
+  bool scaled_numbers_;
   ProblemsByLine* causes_;
   bool* grid_not_checked_;
   SourceWindow window_;

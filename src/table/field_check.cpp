@@ -7,6 +7,7 @@
 
 #include "convert/grid_check.hpp"
 #include "table/line_kinds.hpp"
+#include "table/reading.hpp"
 #include "text/diagnostics.hpp"
 
 namespace {
@@ -43,12 +44,26 @@ std::string text_after_number_hint(std::string_view rest, const RecordLineContex
   if (marks_or_parts && !context.reading_features.empty()) {
     return reading_hint(context.reading_features);
   }
+  if (context.scaled_numbers) {
+    if (const std::string scale = scale_named_by(rest); !scale.empty()) {
+      return ", whose " + scale + " as the table is read (" + std::string(context.reading_features) + ")";
+    }
+  }
   // Fortran's double precision exponent, as in 1.234567890123456D+00.
   if ((rest[0] == 'D' || rest[0] == 'd') && rest.size() > 1 &&
       (rest[1] == '+' || rest[1] == '-' || (rest[1] >= '0' && rest[1] <= '9'))) {
     return "; the converter reads no D exponent (garvo-check --fix writes it as E, every digit kept)";
   }
   return look_alike_hint(rest);
+}
+
+// The value a text ignored after a number changes, from 0, where it can
+// change no other: it holds no digit, so no number of a later field is
+// lost with it; -1 where it may.
+int value_alone(std::string_view ignored, int field) {
+  return field >= LEADING_FIELD_COUNT && ignored.find_first_of("0123456789") == std::string_view::npos
+             ? field - LEADING_FIELD_COUNT
+             : -1;
 }
 
 std::string number_text(float value) {
@@ -85,8 +100,8 @@ class FieldChecker {
   }
 
  private:
-  void warn(CheckKind kind, std::size_t offset, std::string message, std::size_t span = 1) {
-    findings_.warnings.push_back({kind, offset, std::move(message), span});
+  void warn(CheckKind kind, std::size_t offset, std::string message, std::size_t span = 1, int value = -1) {
+    findings_.warnings.push_back({kind, offset, std::move(message), span, value});
   }
 
   // The value that stands in for value field `field` that gave nothing.
@@ -154,7 +169,7 @@ class FieldChecker {
                         ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
                         : "") +
                    look_alike_hint(text),
-               text.size());
+               text.size(), field - LEADING_FIELD_COUNT);
         }
         continue;
       }
@@ -167,7 +182,7 @@ class FieldChecker {
         continue;
       }
       if (!check_number(line, report, value_field)) {
-        check_rest_of_field(line, report);
+        check_rest_of_field(line, report, field);
       }
     }
     const std::size_t after_last = fields[FIELD_COUNT - 1].end;
@@ -206,7 +221,7 @@ class FieldChecker {
     return cut;
   }
 
-  void check_rest_of_field(std::string_view line, const FieldReport& report) {
+  void check_rest_of_field(std::string_view line, const FieldReport& report, int field) {
     const std::string_view rest = text_after_number(line, report);
     if (rest.empty()) {
       return;
@@ -222,7 +237,7 @@ class FieldChecker {
     } else {
       warn(CheckKind::text_after_number, (report.number_end),
            "text after the number is ignored: " + shown_start(rest) + text_after_number_hint(rest, context_),
-           rest.size());
+           rest.size(), value_alone(rest, field));
     }
   }
 

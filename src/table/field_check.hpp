@@ -16,6 +16,7 @@ struct FieldWarning {
   std::size_t offset;  // in the record line
   std::string message;
   std::size_t span = 1;  // how many bytes from `offset` it is about
+  int value = -1;        // the one value of the record it changes, from 0; -1: any of them
 };
 
 struct RecordLineContext {
@@ -28,6 +29,7 @@ struct RecordLineContext {
   // so ("comma-separated, decimal comma ','"), or empty.
   std::string_view reading_features = {};
   std::string_view thousands_mark = {};  // the reading's, or empty
+  bool scaled_numbers = false;           // the reading scales numbers by the text after them
 };
 
 struct FieldFindings {

@@ -76,6 +76,29 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
     }
     scores.emplace_back(std::move(score), k);
   }
+  // Where no reading reads the sample whole, fields may have text around
+  // their numbers: each reading that finds fields no number is tried with
+  // the texts its columns show around them.
+  if (const Score& plain_best = std::max_element(scores.begin(), scores.end())->first;
+      plain_best.problems > 0 || plain_best.records == 0) {
+    const std::size_t plain_count = scores.size();
+    for (std::size_t k = 0; k < plain_count; ++k) {
+      if (scores[k].first.problems == 0 && scores[k].first.records > 0) {
+        continue;
+      }
+      Dialect affixed = dialects[scores[k].second];
+      if (affixed.wrapped || !affixed.field_ends.empty()) {
+        continue;
+      }
+      affixed.affixes = learn_affixes(reading.text, reading.line_starts, affixed, sample_lines);
+      if (affixed.affixes != nullptr) {
+        dialects.push_back(std::move(affixed));
+        scores.emplace_back(
+            run_pass(reading.text, reading.line_starts, dialects.back(), nullptr, sample_lines),
+            dialects.size() - 1);
+      }
+    }
+  }
   // The best on the sample, confirmed on every line.
   const Score best_sample = std::max_element(scores.begin(), scores.end())->first;
   std::vector<std::pair<Score, std::size_t>> confirmed;

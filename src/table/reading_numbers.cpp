@@ -269,9 +269,33 @@ FieldReading read_field(std::string_view field, char decimal_mark, std::string_v
   return reading;
 }
 
+std::string scaled_number_text(std::string plain, int power) {
+  if (power == 0 || plain.ends_with("inf")) {
+    return plain;
+  }
+  const std::size_t marker = plain.find_first_of("eEdD");
+  long exponent = 0;
+  if (marker != std::string::npos) {
+    std::string_view digits = std::string_view(plain).substr(marker + 1);
+    const bool negative = digits.starts_with('-');
+    if (digits.starts_with('+') || negative) {
+      digits.remove_prefix(1);
+    }
+    constexpr long SATURATED = 1'000'000;  // far beyond any binary32
+    for (const char c : digits) {
+      exponent = std::min(exponent * 10 + (c - '0'), SATURATED);
+    }
+    exponent = negative ? -exponent : exponent;
+    plain.erase(marker);
+  }
+  plain += 'e';
+  plain += std::to_string(exponent + power);
+  return plain;
+}
+
 std::string plain_number_text(const TableReading& reading, const ReadNumber& number) {
   std::string plain;
   read_field(std::string_view(reading.text).substr(number.start, number.length), reading.dialect.decimal_mark,
              reading.dialect.thousands_mark, &plain);
-  return plain;
+  return scaled_number_text(std::move(plain), number.power);
 }

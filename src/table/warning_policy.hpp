@@ -27,6 +27,7 @@
 struct RecordSpan {
   int first = 0;
   int count = 0;
+  int value = -1;  // of a single record, the one value a finding changes; -1: any
 };
 
 // What the walk over the reads counted, for the summary line.
