@@ -71,10 +71,11 @@ std::size_t number_end(std::string_view field, std::size_t at, const Dialect& di
 }
 
 // Whether a number may start at `at`: a digit, or a sign or a decimal mark
-// before one, with no part of a number just before it.
+// before one, with no part of a number just before it: after a point or a
+// comma it would be another reading's fraction ("(1,5)" read by points).
 bool number_starts_at(std::string_view field, std::size_t at, char decimal_mark) {
-  const auto part_of_number = [&](char c) { return is_digit(c) || c == decimal_mark; };
-  if (at > 0 && (part_of_number(field[at - 1]) || field[at - 1] == '+' || field[at - 1] == '-')) {
+  if (at > 0 &&
+      (is_digit(field[at - 1]) || std::string_view("+-.,").find(field[at - 1]) != std::string_view::npos)) {
     return false;
   }
   std::size_t digit = at;
@@ -102,7 +103,8 @@ struct Span {
   std::size_t end;
 };
 
-// The first and the last number in `field` that the dialect reads as one:
+// The first or the last number in `field` that the dialect reads as one,
+// or both where their texts around them hold as many digits:
 // a label with a digit in it ("v2=") stands before the last, a unit with
 // one ("m2") after the first.
 std::vector<Span> number_spans(std::string_view field, const Dialect& dialect) {
@@ -123,6 +125,16 @@ std::vector<Span> number_spans(std::string_view field, const Dialect& dialect) {
       }
     }
     at = std::max(at, end);
+  }
+  // Of the two, the one whose text around it holds fewer digits: the label
+  // "v1=" before "0.1075", not "=0.1075" after "1".
+  const auto digits_around = [&](const Span& span) {
+    return std::count_if(field.begin(), field.end(), is_digit) -
+           std::count_if(field.begin() + static_cast<std::ptrdiff_t>(span.start),
+                         field.begin() + static_cast<std::ptrdiff_t>(span.end), is_digit);
+  };
+  if (spans.size() == 2 && digits_around(spans[0]) != digits_around(spans[1])) {
+    spans.erase(digits_around(spans[0]) < digits_around(spans[1]) ? spans.begin() + 1 : spans.begin());
   }
   return spans;
 }

@@ -53,7 +53,54 @@ struct Drawn {
   // each point once: 0 the grid's order, 1 reversed, 2 slabs of the first
   // index shuffled, 3 two lines swapped.
   int order = 0;
+  // Text around each value: 0 none, 1 brackets, 2 a label naming its
+  // column, 3 a unit after it, 4 one unit in several metric scales, 5 a
+  // percent sign on some of a column's values.
+  int affixes = 0;
+  std::string brackets;  // the opening and the closing one
+  std::string unit;
 };
+
+// The scales a value is written in, by record and column, where a
+// column's values show one unit in several: each on two records running,
+// so that every one shows on more than one line.
+struct WrittenScale {
+  std::string_view prefix;
+  int power;
+};
+WrittenScale written_scale(const Drawn& drawn, int record, int column) {
+  constexpr WrittenScale METRIC[] = {{"m", -3}, {"", 0}, {"k", 3}};
+  constexpr WrittenScale PERCENT[] = {{"%", -2}, {"", 0}};
+  const auto turn = static_cast<std::size_t>(record / 2 + column);
+  if (drawn.affixes == 4) {
+    return METRIC[turn % std::size(METRIC)];
+  }
+  return drawn.affixes == 5 ? PERCENT[turn % std::size(PERCENT)] : WrittenScale{"", 0};
+}
+
+// A value's field with the drawn text around it.
+std::string with_affixes(const Drawn& drawn, const std::string& number, int column, std::string_view scale) {
+  // Built by appends: g++ 12 warns falsely of a chain of string additions.
+  std::string field;
+  switch (drawn.affixes) {
+    case 1:
+      field += drawn.brackets.front();
+      field += number;
+      field += drawn.brackets.back();
+      return field;
+    case 2:
+      field += 'v';
+      field += std::to_string(column + 1);
+      field += '=';
+      field += number;
+      return field;
+    default:
+      field += number;
+      field += scale;
+      field += drawn.affixes == 3 || drawn.affixes == 4 ? drawn.unit : "";
+      return field;
+  }
+}
 
 // The example's value generator: eight significant digits, exponent -4 to +2.
 struct ValueSource {
@@ -190,6 +237,21 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
   if (records == RECORD_COUNT && choose(2) == 0) {
     drawn.order = 1 + static_cast<int>(choose(3));
   }
+  // Text around numbers shows in a table of a few lines; the scales need
+  // their exponents, and quotes would hide the text.
+  if (!drawn.fixed_width && !drawn.quote_all && records >= 6 && choose(3) == 0) {
+    drawn.affixes = 1 + static_cast<int>(choose(drawn.notation < 3 ? 5 : 3));
+    const std::string brackets[] = {"[]", "()", "{}"};
+    drawn.brackets = brackets[choose(std::size(brackets))];
+    const std::string units[] = {"m",
+                                 "kg",
+                                 "(K)",
+                                 "\xC2\xB0"
+                                 "C",
+                                 "s^-1",
+                                 "V"};
+    drawn.unit = drawn.affixes == 4 ? "V" : units[choose(std::size(units))];
+  }
   return drawn;
 }
 
@@ -205,7 +267,8 @@ std::string described(const Drawn& drawn) {
          ", minus sign " + std::to_string(drawn.look_alike_minus) + ", encoding " +
          std::to_string(static_cast<int>(drawn.encoding)) + ", missing record " +
          std::to_string(drawn.missing_record) + " " + drawn.missing_spelling + ", order " +
-         std::to_string(drawn.order) + ", separator by line " + std::to_string(drawn.separator_by_line);
+         std::to_string(drawn.order) + ", separator by line " + std::to_string(drawn.separator_by_line) +
+         ", affixes " + std::to_string(drawn.affixes) + " " + drawn.brackets + " " + drawn.unit;
 }
 
 // For each line, the record it is: the grid's order, or another that names
@@ -339,7 +402,10 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
       source.value(mantissa, exponent, negative);
       const Number number = number_text(drawn, mantissa, exponent, negative);
       values[k] = nearest_binary32(number.plain);
-      std::string field = number.written;
+      // Scaled, the same digits are written with the exponent less the scale's.
+      const WrittenScale scale = written_scale(drawn, record, k);
+      std::string field = with_affixes(
+          drawn, number_text(drawn, mantissa, exponent - scale.power, negative).written, k, scale.prefix);
       if (drawn.fixed_width) {
         field = (negative ? "" : " ") + field;  // E13.6: a sign's place, or the sign
       }
