@@ -1,0 +1,174 @@
+// Fields whose numbers have text around them: a unit the converter reads
+// past checks clean and is left as it is by --fix; text before a number,
+// which the converter cannot read past, is fixed; a unit in several scales
+// is fixed to the scaled values; one scale on every field of a column
+// reads two ways and is refused; a text seen once, or a sign after a
+// number, is never taken for a unit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "convert/conversion.hpp"
+#include "convert/grid.hpp"
+#include "programs/check_command.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using garvo_test::numbered_record;
+using garvo_test::read_file;
+using garvo_test::TemporaryDirectory;
+using garvo_test::write_file;
+
+// The field of value `column` (from 0) of `record`, whose value is `value`.
+using FieldShape = std::function<std::string(int record, int column, long value)>;
+
+// Built by appends: g++ 12 warns falsely of a chain of string additions.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) {
+    text += part;
+  }
+  return text;
+}
+
+// The whole grid, its index fields plain and each value field shaped.
+std::string grid_table(const FieldShape& shape) {
+  std::string table;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const GridPoint point = grid_point(record);
+    table +=
+        joined({"  ", std::to_string(point.a), " ", std::to_string(point.b), " ", std::to_string(point.c)});
+    for (int column = 0; column < VALUE_FIELD_COUNT; ++column) {
+      table += ' ';
+      table += shape(record, column, 100L * record + column + 1);
+    }
+    table += '\n';
+  }
+  return table;
+}
+
+std::string with_after(long value, const char* after) { return std::to_string(value) + after; }
+
+struct Outputs {
+  int status;
+  std::string out;
+};
+
+Outputs run(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv{"garvo-check"};
+  for (const std::string& argument : arguments) {
+    argv.push_back(argument.c_str());
+  }
+  std::ostringstream out;
+  std::ostringstream errors;
+  const int status = run_check(static_cast<int>(argv.size()), argv.data(), out, errors);
+  return {status, out.str() + errors.str()};
+}
+
+// Whether the converter gives every record the numbered values.
+testing::AssertionResult gives_the_numbered_values(const std::string& table) {
+  const std::vector<ValueRecord> records = converted_records(table);
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    if (records[static_cast<std::size_t>(record)] != numbered_record(record)) {
+      return testing::AssertionFailure() << "record " << record + 1 << " differs";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+enum class Outcome {
+  clean_and_left,  // the converter writes the values meant: the check is clean, --fix leaves every byte
+  fixed,           // the check warns, --fix writes the values meant
+  refused,         // the check warns, --fix refuses and leaves the table
+};
+
+TEST(Affixes, AreReadAsTheTableMeansThem) {
+  const struct {
+    const char* name;
+    FieldShape shape;
+    Outcome outcome;
+    const char* told;  // in the check's report, or --fix's where it refuses
+  } cases[] = {
+      {"a_unit_after", [](int, int, long v) { return with_after(v, "m"); }, Outcome::clean_and_left,
+       "text around numbers (\"m\" after)"},
+      {"a_prefixed_unit_after", [](int, int, long v) { return with_after(v, "mV"); }, Outcome::clean_and_left,
+       "(\"mV\" after)"},
+      {"a_unit_with_a_digit", [](int, int, long v) { return with_after(v, "m2"); }, Outcome::clean_and_left,
+       "(\"m2\" after)"},
+      {"brackets",
+       [](int, int, long v) {
+         return joined({"[", std::to_string(v), "]"});
+       },
+       Outcome::fixed, "(\"[\" before, \"]\" after)"},
+      {"a_label_naming_the_column",
+       [](int, int column, long v) {
+         return joined({"v", std::to_string(column + 1), "=", std::to_string(v)});
+       },
+       Outcome::fixed, "(\"v1=\" \"v2=\" \"v3=\" before)"},
+      {"one_unit_in_three_scales",
+       [](int record, int column, long v) {
+         switch ((record / 2 + column) % 3) {
+           case 0:
+             return with_after(v * 1000, "mV");
+           case 1:
+             return with_after(v, "V");
+           default:
+             return with_after(v, "e-3kV");
+         }
+       },
+       Outcome::fixed, "whose metric prefix \"m\" scales the number by 1e-3"},
+      {"percent_signs_beside_plain_values",
+       [](int record, int column, long v) {
+         return (record / 2 + column) % 2 == 0 ? with_after(v * 100, "%") : std::to_string(v);
+       },
+       Outcome::fixed, "whose percent sign scales the number by 1e-2"},
+      {"a_percent_sign_on_every_field", [](int, int, long v) { return with_after(v, "%"); }, Outcome::refused,
+       "the table reads two ways: value 1 \"1%\" is 1 as written, or 0.01, scaled by its percent sign"},
+      {"a_lone_prefix_on_every_field", [](int, int, long v) { return with_after(v, "k"); }, Outcome::refused,
+       "is 1 as written, or 1000, scaled by its metric prefix \"k\""},
+      {"a_minus_sign_after", [](int, int, long v) { return with_after(v, "-"); }, Outcome::refused,
+       "field 4 \"1-\" is not a number"},
+      {"a_text_seen_once",
+       [](int record, int column, long v) {
+         return record == 7 && column == 4 ? with_after(v, "x") : std::to_string(v);
+       },
+       Outcome::refused, "t.txt:8:"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const std::string table = grid_table(test_case.shape);
+    TemporaryDirectory directory;
+    const std::string path = (directory / "t.txt").string();
+    write_file(path, table);
+    const Outputs check = run({"--no-caret", path});
+    EXPECT_EQ(test_case.outcome == Outcome::clean_and_left ? 0 : 1, check.status) << check.out;
+    const Outputs fix = run({"--fix", "--no-backup", "--no-caret", path});
+    const std::string after = read_file(path);
+    switch (test_case.outcome) {
+      case Outcome::clean_and_left:
+        EXPECT_NE(std::string::npos, check.out.find(test_case.told)) << check.out;
+        EXPECT_EQ(0, fix.status) << fix.out;
+        EXPECT_NE(std::string::npos, fix.out.find("nothing to fix")) << fix.out;
+        EXPECT_EQ(table, after);
+        EXPECT_TRUE(gives_the_numbered_values(table));
+        break;
+      case Outcome::fixed:
+        EXPECT_NE(std::string::npos, check.out.find(test_case.told)) << check.out;
+        EXPECT_EQ(0, fix.status) << fix.out;
+        EXPECT_TRUE(gives_the_numbered_values(after)) << fix.out;
+        break;
+      case Outcome::refused:
+        EXPECT_NE(std::string::npos, fix.out.find(test_case.told)) << fix.out;
+        EXPECT_EQ(2, fix.status) << fix.out;
+        EXPECT_EQ(table, after);
+        break;
+    }
+  }
+}
+
+}  // namespace
