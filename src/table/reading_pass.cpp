@@ -40,6 +40,7 @@ class Pass {
     if (!pending_.empty()) {
       record_ends_early();
     }
+    score_.footer_lines = static_cast<long>(text_lines_after_.size());
     if (reading_ != nullptr) {
       reading_->counts.footer_lines = static_cast<long>(text_lines_after_.size());
       reading_->lines_read = std::min<std::uint32_t>(line, static_cast<std::uint32_t>(line_count));
