@@ -93,13 +93,17 @@ class TableChecker {
            "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
            "white space (garvo-check --fix removes it)");
     }
-    const FieldFindings findings =
-        check_record_line_fields({line, window_.covered(), read_, record_seen_,
-                                  [this](std::size_t offset) { return at_offset(offset).column; },
-                                  reading_features_, thousands_mark_, scaled_numbers_},
-                                 fields);
+    const FieldFindings findings = check_record_line_fields(
+        {line, window_.covered(), read_, record_seen_,
+         [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_,
+         scaled_numbers_, field_finding_matters()},
+        fields);
     const RecordSpan about = about_;
     for (const FieldWarning& warning : findings.warnings) {
+      if (warning.counted_only) {
+        policy_.agreed(warning.kind);
+        continue;
+      }
       about_.value = warning.value;
       const Position at = at_offset(warning.offset);
       if (causes_ == nullptr) {
@@ -227,6 +231,19 @@ class TableChecker {
 
  private:
   // Each warning is about the records the walk is on.
+  // Where the table is compared with its reading, whether a finding on the
+  // current record's field may matter.
+  std::function<bool(CheckKind, int)> field_finding_matters() {
+    if (comparison_ == nullptr) {
+      return {};
+    }
+    return [this](CheckKind kind, int value) {
+      RecordSpan about = about_;
+      about.value = value;
+      return policy_.field_finding_matters(about, kind);
+    };
+  }
+
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
             bool shifts_later = false) {
     policy_.warn(about_, kind, at, message, span, shifts_later);

@@ -104,6 +104,18 @@ class FieldChecker {
     findings_.warnings.push_back({kind, offset, std::move(message), span, value});
   }
 
+  // A finding on a field, worded only where it may matter: a table read as
+  // meant gives one on every field of its record lines, and most are only
+  // counted.
+  template <typename Words>
+  void warn_on_field(CheckKind kind, std::size_t offset, const Words& words, std::size_t span, int value) {
+    if (context_.matters && !context_.matters(kind, value)) {
+      findings_.warnings.push_back({kind, offset, std::string(), span, value, true});
+      return;
+    }
+    warn(kind, offset, words(), span, value);
+  }
+
   // The value that stands in for value field `field` that gave nothing.
   std::string stand_in(const RecordLineReport& fields, int field) const {
     for (int earlier = field - 1; earlier >= 0; --earlier) {
@@ -161,15 +173,18 @@ class FieldChecker {
       if (!report.found) {
         if (value_field) {
           const std::string_view text = line.substr(report.start, report.end - report.start);
-          warn(CheckKind::no_number, (report.start),
-               "field " + std::to_string(field + 1) + " " + shown_start(text) + " gives no number: value " +
-                   std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " + record_name(context_.record) +
-                   " is " + stand_in(fields, field) +
-                   (text.starts_with('"')
-                        ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
-                        : "") +
-                   look_alike_hint(text),
-               text.size(), field - LEADING_FIELD_COUNT);
+          warn_on_field(
+              CheckKind::no_number, report.start,
+              [&] {
+                return "field " + std::to_string(field + 1) + " " + shown_start(text) +
+                       " gives no number: value " + std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " +
+                       record_name(context_.record) + " is " + stand_in(fields, field) +
+                       (text.starts_with('"')
+                            ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
+                            : "") +
+                       look_alike_hint(text);
+              },
+              text.size(), field - LEADING_FIELD_COUNT);
         }
         continue;
       }
@@ -230,14 +245,21 @@ class FieldChecker {
       return;  // a lone carriage return, told of on its own
     }
     if (is_white_space(rest.front())) {
-      warn(CheckKind::white_space_separator, (report.number_end),
-           "only spaces separate fields: " + shown_start(rest) +
-               " after the number is part of its field, and ignored",
-           rest.size());
+      warn_on_field(
+          CheckKind::white_space_separator, report.number_end,
+          [&] {
+            return "only spaces separate fields: " + shown_start(rest) +
+                   " after the number is part of its field, and ignored";
+          },
+          rest.size(), -1);
     } else {
-      warn(CheckKind::text_after_number, (report.number_end),
-           "text after the number is ignored: " + shown_start(rest) + text_after_number_hint(rest, context_),
-           rest.size(), value_alone(rest, field));
+      warn_on_field(
+          CheckKind::text_after_number, report.number_end,
+          [&] {
+            return "text after the number is ignored: " + shown_start(rest) +
+                   text_after_number_hint(rest, context_);
+          },
+          rest.size(), value_alone(rest, field));
     }
   }
 

@@ -269,6 +269,18 @@ FieldReading read_field(std::string_view field, char decimal_mark, std::string_v
   return reading;
 }
 
+float plain_number_value(std::string_view plain) {
+  // The converter's conversion gives the same nearest binary32, faster,
+  // for a number in its own spelling that fits its longest.
+  if (plain.size() <= MAX_NUMBER_LENGTH &&
+      std::none_of(plain.begin(), plain.end(), [](char c) { return c == 'd' || c == 'D' || c == 'i'; })) {
+    if (const std::optional<float> value = parse_number(plain)) {
+      return *value;
+    }
+  }
+  return read_as_written(plain).value_or(0.0F);
+}
+
 std::string scaled_number_text(std::string plain, int power) {
   if (power == 0 || plain.ends_with("inf")) {
     return plain;

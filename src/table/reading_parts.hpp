@@ -85,6 +85,9 @@ struct AffixedNumber {
 std::optional<AffixedNumber> affixed_number(std::string_view field, const ColumnAffixes& column,
                                             const Dialect& dialect);
 
+// The value of a number's plain text, as read_field spells it.
+float plain_number_value(std::string_view plain);
+
 // A number's plain text scaled by a power of ten, every digit kept.
 std::string scaled_number_text(std::string plain, int power);
 

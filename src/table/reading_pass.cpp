@@ -117,8 +117,7 @@ class Pass {
         read_affixed(cell, k - first_field, wanted);
       }
       if (wanted && cell.read.kind == FieldKind::number) {
-        cell.value =
-            read_as_written(cell.power == 0 ? plain_ : scaled_number_text(plain_, cell.power)).value_or(0.0F);
+        cell.value = plain_number_value(cell.power == 0 ? plain_ : scaled_number_text(plain_, cell.power));
       }
     }
   }

@@ -63,6 +63,13 @@ class WarningPolicy {
   // ended at `end`; whether there are warnings.
   bool summarize(Position end, const ReadSummary& read);
 
+  // Whether a finding on a record's field may matter, and so needs its
+  // words: where it cannot, agreed() counts it.
+  bool field_finding_matters(RecordSpan about, CheckKind kind) const {
+    return first_look_ || matters(about, kind, Position{});
+  }
+  void agreed(CheckKind kind) { ++agreed_[static_cast<std::size_t>(kind)]; }
+
   bool warned_at_first_look() const { return warned_at_first_look_; }
   const std::vector<bool>& covered() const { return covered_; }
   std::error_code report_error() const { return output_error_; }
