@@ -133,6 +133,7 @@ struct ReadingCounts {
   long exponent_d = 0;
   long affixed_numbers = 0;  // with text around them
   long scaled_numbers = 0;   // by a metric prefix or a percent sign
+  long other_spellings = 0;  // digits of another script, or an exponent as a power of ten
   long line_ends_crlf = 0;
   long line_ends_cr = 0;
 };

@@ -266,6 +266,15 @@ FieldReading read_field(std::string_view field, char decimal_mark, std::string_v
     reading.missing = missing_spelling(field);
     reading.kind = reading.missing == Missing::none ? FieldKind::other : FieldKind::missing;
   }
+  if (reading.kind == FieldKind::other) {
+    if (const std::optional<std::string> ascii = ascii_spelling(field)) {
+      FieldReading spelled = read_number(*ascii, decimal_mark, thousands_mark, plain);
+      if (spelled.kind == FieldKind::number) {
+        spelled.other_spelling = true;
+        return spelled;
+      }
+    }
+  }
   return reading;
 }
 

@@ -37,7 +37,13 @@ struct FieldReading {
   bool decimal_comma = false;
   bool thousands_marks = false;
   bool exponent_d = false;
+  bool other_spelling = false;  // digits of another script, or an exponent as a power of ten
 };
+
+// `field` with the digits of other scripts and an exponent written as a
+// power of ten ("×10^-3", "·10⁻³") in ASCII, or nothing where it has
+// neither.
+std::optional<std::string> ascii_spelling(std::string_view field);
 
 // Reads `field` by the marks; where `plain` is given and the field is a
 // number, it gets the number's text as the converter's rules spell it.

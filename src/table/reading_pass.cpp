@@ -318,6 +318,7 @@ class Pass {
         counts.exponent_d += cell.read.exponent_d ? 1 : 0;
         counts.affixed_numbers += cell.affixed ? 1 : 0;
         counts.scaled_numbers += cell.power != 0 ? 1 : 0;
+        counts.other_spellings += cell.read.other_spelling ? 1 : 0;
       }
       if (cell.in_doubt != nullptr && !scale_in_doubt_told_) {
         scale_in_doubt(cell, k);

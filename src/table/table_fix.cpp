@@ -252,6 +252,7 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   fixed.thousands_marks_removed = counts.thousands_marks;
   fixed.texts_around_numbers_dropped = counts.affixed_numbers;
   fixed.numbers_scaled = counts.scaled_numbers;
+  fixed.numbers_spelled_in_ascii = counts.other_spellings;
   fixed.lines_dropped = counts.header_lines + counts.comment_lines;
   fixed.footer_lines_dropped = counts.footer_lines;
   fixed.columns_dropped = counts.columns_dropped;
@@ -316,6 +317,9 @@ std::string changes_made(const FixedTable& fixed) {
                                                " written without the text around it"},
       {fixed.numbers_scaled, counted(fixed.numbers_scaled, "number", "numbers") +
                                  " scaled by the metric prefix or percent sign after it"},
+      {fixed.numbers_spelled_in_ascii,
+       counted(fixed.numbers_spelled_in_ascii, "number", "numbers") +
+           " in digits of another script or with a power of ten written in ASCII digits with an E exponent"},
       {fixed.exponents_written_as_e, counted(fixed.exponents_written_as_e, "D exponent", "D exponents") +
                                          " written as E, every digit kept"},
   };

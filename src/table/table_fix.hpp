@@ -40,6 +40,7 @@ struct FixedTable {
   long exponents_written_as_e = 0;        // Fortran's D, every digit kept
   long texts_around_numbers_dropped = 0;  // a bracket, a label, a unit
   long numbers_scaled = 0;                // by a metric prefix or a percent sign
+  long numbers_spelled_in_ascii = 0;      // digits of another script, an exponent as a power of ten
 };
 
 // What the fixer changed besides the layout, as the summary says it:

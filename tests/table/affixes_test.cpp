@@ -15,6 +15,7 @@
 #include "convert/conversion.hpp"
 #include "convert/grid.hpp"
 #include "programs/check_command.hpp"
+#include "table/table_fix.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -36,10 +37,11 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-// The whole grid, its index fields plain and each value field shaped.
-std::string grid_table(const FieldShape& shape) {
+// The first `records` of the grid, its index fields plain and each value
+// field shaped.
+std::string grid_table(const FieldShape& shape, int records = RECORD_COUNT) {
   std::string table;
-  for (int record = 0; record < RECORD_COUNT; ++record) {
+  for (int record = 0; record < records; ++record) {
     const GridPoint point = grid_point(record);
     table +=
         joined({"  ", std::to_string(point.a), " ", std::to_string(point.b), " ", std::to_string(point.c)});
@@ -70,10 +72,10 @@ Outputs run(const std::vector<std::string>& arguments) {
   return {status, out.str() + errors.str()};
 }
 
-// Whether the converter gives every record the numbered values.
-testing::AssertionResult gives_the_numbered_values(const std::string& table) {
+// Whether the converter gives the first `count` records the numbered values.
+testing::AssertionResult gives_the_numbered_values(const std::string& table, int count = RECORD_COUNT) {
   const std::vector<ValueRecord> records = converted_records(table);
-  for (int record = 0; record < RECORD_COUNT; ++record) {
+  for (int record = 0; record < count; ++record) {
     if (records[static_cast<std::size_t>(record)] != numbered_record(record)) {
       return testing::AssertionFailure() << "record " << record + 1 << " differs";
     }
@@ -172,3 +174,61 @@ TEST(Affixes, AreReadAsTheTableMeansThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// `value`'s digits in the script whose zero is `zero`, in UTF-8.
+std::string in_script(long value, char32_t zero) {
+  std::string text;
+  for (const char digit : std::to_string(value)) {
+    const char32_t code_point = zero + static_cast<char32_t>(digit - '0');
+    if (code_point < 0x800) {
+      text += static_cast<char>(0xC0 | (code_point >> 6));
+    } else {
+      text += static_cast<char>(0xE0 | (code_point >> 12));
+      text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    }
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return text;
+}
+
+// `value` / 10 with one decimal, then `times`: "10.1" then "x10^1".
+std::string tenth_then(long value, const char* times) {
+  return std::to_string(value / 10) + "." + std::to_string(value % 10) + times;
+}
+
+}  // namespace
+
+TEST(OtherSpellings, AreReadAsTheNumbersTheyAre) {
+  const struct {
+    const char* name;
+    FieldShape shape;
+  } cases[] = {
+      {"arabic_indic_digits", [](int, int, long v) { return in_script(v, 0x0660); }},
+      {"devanagari_digits", [](int, int, long v) { return in_script(v, 0x0966); }},
+      {"fullwidth_digits", [](int, int, long v) { return in_script(v, 0xFF10); }},
+      {"times_ten_to_the_power",
+       [](int, int, long v) {
+         return tenth_then(v,
+                           "\xC3\x97"
+                           "10^1");
+       }},
+      {"a_letter_x_and_a_caret", [](int, int, long v) { return tenth_then(v, "x10^+1"); }},
+      {"stars_as_a_program_prints_them", [](int, int, long v) { return tenth_then(v, "*10**1"); }},
+      {"a_dot_and_superscripts",
+       [](int, int, long v) {
+         return std::to_string(v) +
+                "0\xC2\xB7"
+                "10\xE2\x81\xBB\xC2\xB9";
+       }},
+  };
+  constexpr int RECORDS = 64;
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const FixedTable fixed = fix_table_text(grid_table(test_case.shape, RECORDS), "t", 10);
+    EXPECT_EQ("", fixed.errors);
+    EXPECT_EQ(RECORDS * VALUE_FIELD_COUNT, fixed.numbers_spelled_in_ascii);
+    EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
+  }
+}

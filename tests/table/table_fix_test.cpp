@@ -234,12 +234,12 @@ TEST(FixTable, AFaultOnManyLinesIsToldOnce) {
 // Past the limit errors are counted as warnings are; a text is shown with its
 // invisible and non-ASCII characters named, and columns count characters.
 TEST(FixTable, ErrorsPastTheLimitAreCountedAndTextsShownReadably) {
-  const std::string fullwidth_one = "\xEF\xBC\x91";
+  const std::string fullwidth_e = "\xEF\xBC\xA5";
   const FixedTable fixed =
-      fix_table_text("1 2 3\n4 5 6 7\n8 9 10 11 12\n" + fullwidth_one + " 1 1 " + NUMBERS + "\n", "t", 1);
+      fix_table_text("1 2 3\n4 5 6 7\n8 9 10 11 12\n" + fullwidth_e + " 1 1 " + NUMBERS + "\n", "t", 1);
   EXPECT_EQ(
       "t:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
-      "t:4:1: error: field 1 \"<U+FF11 FULLWIDTH DIGIT ONE>\" is not a number [not-a-number]\n"
+      "t:4:1: error: field 1 \"<U+FF25 FULLWIDTH LATIN CAPITAL LETTER E>\" is not a number [not-a-number]\n"
       "t: note: 2 more errors [field-count] not shown (--max-warnings changes how many are)\n",
       fixed.errors);
   EXPECT_EQ(4, fixed.error_count);
