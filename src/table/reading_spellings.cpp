@@ -3,6 +3,7 @@
 // an exponent written as a power of ten ("1.5×10^-3", "1.5·10⁻³",
 // "1.5*10**3"), as word processors, spreadsheets and plotting programs
 // print numbers. Each is given in the spelling the reading's numbers have.
+#include <algorithm>
 #include <array>
 
 #include "table/reading_parts.hpp"
@@ -126,6 +127,12 @@ std::optional<std::string> power_of_ten(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::optional<std::string> ascii_spelling(std::string_view field) {
+  // Every other spelling has a byte outside ASCII, or a power written
+  // with a caret or stars: a field of neither is looked at once.
+  if (std::none_of(field.begin(), field.end(),
+                   [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '^' || c == '*'; })) {
+    return std::nullopt;
+  }
   std::string ascii;
   bool changed = false;
   for (std::size_t at = 0; at < field.size();) {
