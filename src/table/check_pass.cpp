@@ -33,6 +33,25 @@
 
 namespace {
 
+// A line's text with what a person reads as a space made one, a byte for
+// a byte: the form feeds and vertical tabs a program puts between pages,
+// and the spaces outside ASCII (a byte-order mark left where files were
+// joined among them). The index fields after them are the line's own.
+std::string as_a_person_parts_it(std::string_view line) {
+  std::string text(line);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\f' || text[at] == '\v') {
+      text[at] = ' ';
+    }
+    for (const std::string_view space : SPACE_LOOK_ALIKES) {
+      if (std::string_view(text).substr(at).starts_with(space)) {
+        text.replace(at, space.size(), space.size(), ' ');
+      }
+    }
+  }
+  return text;
+}
+
 // Whether a whole line's index fields name the grid's first point, as a
 // table's first line does.
 bool names_the_first_grid_point(std::string_view line) {
@@ -365,7 +384,7 @@ class TableChecker {
     const std::string& head = window_.head();
     const bool blank = std::all_of(head.begin(), head.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
-    scan_record_line(record_line(head), written);
+    scan_record_line(record_line(as_a_person_parts_it(head)), written);
     const Position at{position_.line, display_column(head, written[0].start)};
     for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {
       warn_about_index_fields(finding);

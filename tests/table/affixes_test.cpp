@@ -232,3 +232,20 @@ TEST(OtherSpellings, AreReadAsTheNumbersTheyAre) {
     EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
   }
 }
+
+// Tables joined byte for byte keep the byte-order mark the second began
+// with, at the start of a line: a person sees nothing there, and the fix
+// reads it as the space it is.
+TEST(OtherSpellings, AByteOrderMarkWhereTablesWereJoinedIsASpace) {
+  constexpr int RECORDS = 64;
+  const std::string table = grid_table([](int, int, long v) { return std::to_string(v); }, RECORDS);
+  std::size_t line_30 = 0;
+  for (int line = 1; line < 30; ++line) {
+    line_30 = table.find('\n', line_30) + 1;
+  }
+  const FixedTable fixed =
+      fix_table_text(table.substr(0, line_30) + "\xEF\xBB\xBF" + table.substr(line_30), "t", 10);
+  EXPECT_EQ("", fixed.errors);
+  EXPECT_EQ(1, fixed.spaces_made_plain);
+  EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
+}

@@ -658,6 +658,12 @@ struct GridCase {
 
 const GridCase GRID_CASES[] = {
     {"whole_grid", grid_lines(0, 100), {}},
+    // A page break a program wrote before a line is a space to a person,
+    // and dropped with the line's first character by the converter.
+    {"form_feed_and_vertical_tab_between_pages",
+     grid_lines(0, 40) + "\f" + grid_lines(40, 1).substr(1) + grid_lines(41, 20) + "\v" +
+         grid_lines(61, 1).substr(1) + grid_lines(62, 38),
+     {}},
     {"one_line_missing",
      grid_lines(0, 40) + grid_lines(41, 59),
      {"41:3: warning: this line is record 41 (1,2,8), but its index fields name record 42 (1,2,9): a record "
