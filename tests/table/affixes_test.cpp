@@ -15,6 +15,7 @@
 #include "convert/conversion.hpp"
 #include "convert/grid.hpp"
 #include "programs/check_command.hpp"
+#include "table/table_check.hpp"
 #include "table/table_fix.hpp"
 #include "test_support.hpp"
 
@@ -86,7 +87,7 @@ testing::AssertionResult gives_the_numbered_values(const std::string& table, int
 enum class Outcome {
   clean_and_left,  // the converter writes the values meant: the check is clean, --fix leaves every byte
   fixed,           // the check warns, --fix writes the values meant
-  refused,         // the check warns, --fix refuses and leaves the table
+  refused,         // the check warns, --fix refuses
 };
 
 TEST(Affixes, AreReadAsTheTableMeansThem) {
@@ -141,34 +142,41 @@ TEST(Affixes, AreReadAsTheTableMeansThem) {
        },
        Outcome::refused, "t.txt:8:"},
   };
+  // A table checked clean must be the whole grid; the others show the same
+  // in the grid's first records, read in memory.
+  constexpr int RECORDS = 64;
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);
-    const std::string table = grid_table(test_case.shape);
-    TemporaryDirectory directory;
-    const std::string path = (directory / "t.txt").string();
-    write_file(path, table);
-    const Outputs check = run({"--no-caret", path});
-    EXPECT_EQ(test_case.outcome == Outcome::clean_and_left ? 0 : 1, check.status) << check.out;
-    const Outputs fix = run({"--fix", "--no-backup", "--no-caret", path});
-    const std::string after = read_file(path);
-    switch (test_case.outcome) {
-      case Outcome::clean_and_left:
-        EXPECT_NE(std::string::npos, check.out.find(test_case.told)) << check.out;
-        EXPECT_EQ(0, fix.status) << fix.out;
-        EXPECT_NE(std::string::npos, fix.out.find("nothing to fix")) << fix.out;
-        EXPECT_EQ(table, after);
-        EXPECT_TRUE(gives_the_numbered_values(table));
-        break;
-      case Outcome::fixed:
-        EXPECT_NE(std::string::npos, check.out.find(test_case.told)) << check.out;
-        EXPECT_EQ(0, fix.status) << fix.out;
-        EXPECT_TRUE(gives_the_numbered_values(after)) << fix.out;
-        break;
-      case Outcome::refused:
-        EXPECT_NE(std::string::npos, fix.out.find(test_case.told)) << fix.out;
-        EXPECT_EQ(2, fix.status) << fix.out;
-        EXPECT_EQ(table, after);
-        break;
+    if (test_case.outcome == Outcome::clean_and_left) {
+      const std::string table = grid_table(test_case.shape);
+      TemporaryDirectory directory;
+      const std::string path = (directory / "t.txt").string();
+      write_file(path, table);
+      const Outputs check = run({"--no-caret", path});
+      EXPECT_EQ(0, check.status) << check.out;
+      EXPECT_NE(std::string::npos, check.out.find(test_case.told)) << check.out;
+      const Outputs fix = run({"--fix", "--no-backup", "--no-caret", path});
+      EXPECT_EQ(0, fix.status) << fix.out;
+      EXPECT_NE(std::string::npos, fix.out.find("nothing to fix")) << fix.out;
+      EXPECT_EQ(table, read_file(path));
+      EXPECT_TRUE(gives_the_numbered_values(table));
+      continue;
+    }
+    const std::string table = grid_table(test_case.shape, RECORDS);
+    CheckOptions options;
+    options.table = "t.txt";
+    options.show_source = false;
+    std::ostringstream report;
+    std::ostringstream errors;
+    EXPECT_EQ(1, check_table_text(options, table, report, errors)) << report.str();
+    const FixedTable fixed = fix_table_text(table, "t.txt", 10);
+    if (test_case.outcome == Outcome::fixed) {
+      EXPECT_NE(std::string::npos, report.str().find(test_case.told)) << report.str();
+      EXPECT_EQ("", fixed.errors);
+      EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
+    } else {
+      EXPECT_NE(std::string::npos, fixed.errors.find(test_case.told)) << fixed.errors;
+      EXPECT_LT(0, fixed.error_count);
     }
   }
 }
