@@ -3,16 +3,16 @@
 // of the text.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/decimal_rounding.hpp"
 #include "convert/number_text.hpp"
+#include "host/bit_cast.hpp"
 
 // `magnitude` (not negative) with its sign bit set when `negative`.
 inline float with_sign(float magnitude, bool negative) {
-  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) | std::uint32_t{negative} << 31);
+  return host::bit_cast<float>(host::bit_cast<std::uint32_t>(magnitude) | std::uint32_t{negative} << 31);
 }
 
 // Powers of ten that a double holds exactly.
@@ -26,7 +26,7 @@ inline constexpr std::uint64_t MAX_EXACT_MANTISSA = std::uint64_t{1} << 53;
 // two binary32 values: its 29 bits below binary32 precision are 1000...0.
 inline bool is_binary32_midpoint(double value) {
   constexpr std::uint64_t BELOW_BINARY32 = (std::uint64_t{1} << 29) - 1;
-  return (std::bit_cast<std::uint64_t>(value) & BELOW_BINARY32) == std::uint64_t{1} << 28;
+  return (host::bit_cast<std::uint64_t>(value) & BELOW_BINARY32) == std::uint64_t{1} << 28;
 }
 
 // The exact way, for any number: the text's digits before its exponent.
@@ -49,7 +49,7 @@ inline constexpr double NEAREST_NEGATIVE_POWERS_OF_TEN[] = {
 // below binary32 precision lie within three of 1000...0.
 inline bool is_near_binary32_midpoint(double value) {
   constexpr std::uint64_t BELOW_BINARY32 = (std::uint64_t{1} << 29) - 1;
-  const std::uint64_t below = std::bit_cast<std::uint64_t>(value) & BELOW_BINARY32;
+  const std::uint64_t below = host::bit_cast<std::uint64_t>(value) & BELOW_BINARY32;
   return below - ((std::uint64_t{1} << 28) - 3) <= 6;
 }
 

@@ -1,11 +1,11 @@
 #include "convert/decimal_rounding.hpp"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/binary32_rounding.hpp"
+#include "host/bit_cast.hpp"
 
 namespace {
 
@@ -207,7 +207,7 @@ float nearest_binary32(std::string_view digits, long exponent) {
     return 0.0F;
   }
   if (number.first > 38) {
-    return std::bit_cast<float>(INFINITY_BITS);
+    return host::bit_cast<float>(INFINITY_BITS);
   }
   const double approximate = approximately(number);
   if (is_one_exact_operation(number) && !is_binary32_midpoint(approximate)) {
@@ -218,7 +218,7 @@ float nearest_binary32(std::string_view digits, long exponent) {
   constexpr double TWO_TO_THE_128 = 0x1p128;
   std::uint32_t bits = approximate >= TWO_TO_THE_128
                            ? INFINITY_BITS
-                           : std::bit_cast<std::uint32_t>(static_cast<float>(approximate));
+                           : host::bit_cast<std::uint32_t>(static_cast<float>(approximate));
   BigNumber scaled_digits = from_digits(number);
   if (number.power > 0) {
     multiply_by_power_of_five(scaled_digits, number.power);
@@ -238,6 +238,6 @@ float nearest_binary32(std::string_view digits, long exponent) {
         continue;
       }
     }
-    return std::bit_cast<float>(bits);
+    return host::bit_cast<float>(bits);
   }
 }
