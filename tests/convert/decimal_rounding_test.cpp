@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -17,6 +18,8 @@
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "convert/value_text.hpp"
 
 namespace {
 
@@ -202,6 +205,42 @@ TEST(DecimalRounding, EdgesOfTheRange) {
       digits.resize(e);
     }
     expect_as_host(digits, exponent);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shortest text found by rounding, for hosts whose library has no
+// floating-point to_chars, against the host's to_chars: every power of two,
+// their neighbours (where the binary32 values below lie closer than those
+// above), the subnormals' edges, and random bit patterns.
+TEST(ShortestText, ByRoundingAsTheHostWritesIt) {
+  std::vector<std::uint32_t> patterns = {0, 1, 2, 0x7FFFFF, 0x800000, 0x7F7FFFFF, 0x80000000, 0x80000001};
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (const std::uint32_t fraction : {0U, 1U, 0x7FFFFFU}) {
+      patterns.push_back(exponent << 23 | fraction);
+      patterns.push_back((exponent << 23 | fraction) - 1);
+    }
+  }
+  std::mt19937 random(37);
+  std::uniform_int_distribution<std::uint32_t> any_finite(0, 0x7F7FFFFF);
+  for (int i = 0; i < 300000; ++i) {
+    patterns.push_back(any_finite(random) | (i % 2 == 0 ? 0x80000000 : 0));
+  }
+  for (const std::uint32_t bits : patterns) {
+    const float value = std::bit_cast<float>(bits);
+    if (!std::isfinite(value)) {
+      continue;
+    }
+    char host[SHORTEST_TEXT_SIZE];
+    char ours[SHORTEST_TEXT_SIZE];
+    const std::string_view host_text(
+        host, static_cast<std::size_t>(std::to_chars(host, host + sizeof host, value).ptr - host));
+    const std::string_view our_text(ours,
+                                    static_cast<std::size_t>(write_shortest_by_rounding(value, ours) - ours));
+    ASSERT_EQ(our_text, host_text) << "bits " << bits;
   }
 }
 
