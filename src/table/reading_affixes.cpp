@@ -22,6 +22,9 @@ namespace {
 // Texts around numbers kept for a column: enough for a unit in all its
 // scales.
 constexpr std::size_t MOST_AFFIXES = 16;
+// A field longer than this is no number with text around it: the line of a
+// file that is no table is not searched for one.
+constexpr std::size_t MOST_AFFIXED_FIELD_BYTES = 4096;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -109,6 +112,9 @@ struct Span {
 // one ("m2") after the first.
 std::vector<Span> number_spans(std::string_view field, const Dialect& dialect) {
   std::vector<Span> spans;
+  if (field.size() > MOST_AFFIXED_FIELD_BYTES) {
+    return spans;
+  }
   for (std::size_t at = 0; at < field.size(); ++at) {
     if (!number_starts_at(field, at, dialect.decimal_mark)) {
       continue;

@@ -19,7 +19,10 @@ std::size_t space_length(std::string_view text, std::size_t at, std::string_view
   if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
     return 1;
   }
-  if (static_cast<unsigned char>(c) < 0x80) {
+  // Each look-alike space starts with one of these bytes: another byte,
+  // as in a binary file's every line, is looked at once.
+  const auto lead = static_cast<unsigned char>(c);
+  if (lead != 0xC2 && lead != 0xE2 && lead != 0xE3 && lead != 0xEF) {
     return 0;
   }
   for (const std::string_view space : SPACE_LOOK_ALIKES) {

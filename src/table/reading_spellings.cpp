@@ -11,6 +11,10 @@
 
 namespace {
 
+// The most bytes a number spelled in another script takes: each digit of
+// the longest the converter reads in three bytes, and more.
+constexpr std::size_t MOST_NUMBER_BYTES = 4096;
+
 // The character at `at`, an ASCII byte or a UTF-8 sequence, and its length.
 char32_t character_at(std::string_view text, std::size_t at, std::size_t& length) {
   char32_t code_point = static_cast<unsigned char>(text[at]);
@@ -79,6 +83,9 @@ char ascii_mark(char32_t code_point) {
 // The length of a multiplication sign before "10" at `at`: "×", "·", "⋅",
 // "x", "X" or "*", or 0.
 std::size_t times_sign_length(std::string_view text, std::size_t at) {
+  if (std::string_view("\xC3\xC2\xE2xX*").find(text[at]) == std::string_view::npos) {
+    return 0;
+  }
   for (const std::string_view times :
        {std::string_view("\xC3\x97"), std::string_view("\xC2\xB7"), std::string_view("\xE2\x8B\x85"),
         std::string_view("x"), std::string_view("X"), std::string_view("*")}) {
@@ -124,13 +131,25 @@ std::optional<std::string> power_of_ten(std::string_view text, std::size_t at) {
   return exponent;
 }
 
+// Whether a character outside ASCII that is no digit may yet stand in a
+// number another reading reads: a minus sign or a space as people type
+// them.
+bool may_stand_in_a_number(std::string_view character) {
+  return std::find(std::begin(MINUS_LOOK_ALIKES), std::end(MINUS_LOOK_ALIKES), character) !=
+             std::end(MINUS_LOOK_ALIKES) ||
+         std::find(std::begin(SPACE_LOOK_ALIKES), std::end(SPACE_LOOK_ALIKES), character) !=
+             std::end(SPACE_LOOK_ALIKES);
+}
+
 }  // namespace
 
 std::optional<std::string> ascii_spelling(std::string_view field) {
   // Every other spelling has a byte outside ASCII, or a power written
-  // with a caret or stars: a field of neither is looked at once.
-  if (std::none_of(field.begin(), field.end(),
-                   [](char c) { return static_cast<unsigned char>(c) >= 0x80 || c == '^' || c == '*'; })) {
+  // with a caret or stars: a field of neither is looked at once. A field
+  // longer than any number is none, however spelled.
+  if (field.size() > MOST_NUMBER_BYTES || std::none_of(field.begin(), field.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || c == '^' || c == '*';
+      })) {
     return std::nullopt;
   }
   std::string ascii;
@@ -153,8 +172,13 @@ std::optional<std::string> ascii_spelling(std::string_view field) {
     } else if (mark != 0) {
       ascii += mark;
       changed = true;
-    } else {
+    } else if (code_point < 0x80
+                   ? std::string_view("0123456789+-.,' eEdD").find(static_cast<char>(code_point)) !=
+                         std::string_view::npos
+                   : may_stand_in_a_number(field.substr(at, length))) {
       ascii.append(field.substr(at, length));
+    } else {
+      return std::nullopt;  // text, not a number: a file that is no table is not looked at further
     }
     at += length;
   }
