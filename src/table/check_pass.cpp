@@ -43,6 +43,9 @@ std::string as_a_person_parts_it(std::string_view line) {
     if (text[at] == '\f' || text[at] == '\v') {
       text[at] = ' ';
     }
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      continue;
+    }
     for (const std::string_view space : SPACE_LOOK_ALIKES) {
       if (std::string_view(text).substr(at).starts_with(space)) {
         text.replace(at, space.size(), space.size(), ' ');
@@ -387,7 +390,11 @@ class TableChecker {
     const std::string& head = window_.head();
     const bool blank = std::all_of(head.begin(), head.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
-    scan_record_line(record_line(as_a_person_parts_it(head)), written);
+    // Most lines hold nothing a person reads as a space but spaces and tabs.
+    const bool plain = std::none_of(head.begin(), head.end(), [](char c) {
+      return c == '\f' || c == '\v' || static_cast<unsigned char>(c) >= 0x80;
+    });
+    scan_record_line(record_line(plain ? head : as_a_person_parts_it(head)), written);
     const Position at{position_.line, display_column(head, written[0].start)};
     for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {
       warn_about_index_fields(finding);
