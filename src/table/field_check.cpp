@@ -49,6 +49,10 @@ std::string text_after_number_hint(std::string_view rest, const RecordLineContex
       return ", whose " + scale + " as the table is read (" + std::string(context.reading_features) + ")";
     }
   }
+  if (is_power_of_ten_exponent(rest)) {
+    return "; the converter reads no exponent written as a power of ten (garvo-check --fix writes it with an "
+           "E)";
+  }
   // Fortran's double precision exponent, as in 1.234567890123456D+00.
   if ((rest[0] == 'D' || rest[0] == 'd') && rest.size() > 1 &&
       (rest[1] == '+' || rest[1] == '-' || (rest[1] >= '0' && rest[1] <= '9'))) {

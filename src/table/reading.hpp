@@ -181,6 +181,10 @@ std::string features_the_converter_lacks(const TableReading& reading);
 // "metric prefix "m" scales the number by 1e-3"; empty where it cannot.
 std::string scale_named_by(std::string_view after);
 
+// Whether `after`, the text after a number, is its exponent written as a
+// power of ten: "×10^-3", "·10⁻³", "*10**3".
+bool is_power_of_ten_exponent(std::string_view after);
+
 // Line `line` (from 1) of the reading's text, without its line end.
 std::string_view reading_line(const TableReading& reading, std::uint32_t line);
 

@@ -143,6 +143,13 @@ bool may_stand_in_a_number(std::string_view character) {
 
 }  // namespace
 
+bool is_power_of_ten_exponent(std::string_view after) {
+  std::string number = "1";
+  number += after;
+  const std::optional<std::string> ascii = ascii_spelling(number);
+  return ascii && ascii->starts_with("1e");
+}
+
 std::optional<std::string> ascii_spelling(std::string_view field) {
   // Every other spelling has a byte outside ASCII, or a power written
   // with a caret or stars: a field of neither is looked at once. A field

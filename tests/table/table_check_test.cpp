@@ -168,6 +168,10 @@ const CheckCase CHECK_CASES[] = {
      LINE + "  1 1 1 4 5abc 6 7 8 9 10 11 12 13\n",
      {"2:12: warning: field 5 \"5abc\" is not a number; as the converter reads it, text after the number is "
       "ignored: \"abc\" [text-after-number]"}},
+    {"exponent_as_a_power_of_ten",
+     LINE + "  1 1 1 4 5\xC3\x97" "10^1 6 7 8 9 10 11 12 13\n",
+     {"2:12: warning: text after the number is ignored: \"<U+00D7>10^1\"; the converter reads no exponent "
+      "written as a power of ten (garvo-check --fix writes it with an E) [text-after-number]"}},
     // A missing value as a program writes it: what it is, then what the
     // converter makes of it, in one warning.
     {"not_a_number_as_msvc_writes_it",
