@@ -5,7 +5,7 @@
 // programs give for the same bytes. A screenshot of each state is kept in
 // OUTPUT/screens.
 //
-//   node page_browser_test.js PAGE_DIR PROGRAMS_DIR EXAMPLE_TABLE OUTPUT_DIR NODE_MODULES
+//   node page_browser_test.js PAGE_DIR PROGRAMS_DIR EXAMPLE_MAKER OUTPUT_DIR NODE_MODULES
 //
 // Where the browser, puppeteer-core or the page is missing the test says
 // which and ends with status 77, which ctest counts as skipped; with
@@ -13,15 +13,15 @@
 // failure.
 'use strict';
 const assert = require('node:assert/strict');
-const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+const {makeTables, runNative} = require('./tables.js');
 
 const SKIPPED = 77;
 const CHROMIUM = '/usr/bin/chromium';
 const PAGE_FILES = ['index.html', 'page.js', 'worker.js', 'style.css', 'garvo.wasm', 'garvo-core.js', 'garvo-wasm.js'];
 
-const [pageDir, programsDir, exampleTable, outputDir, nodeModules] = process.argv.slice(2).map((p) => path.resolve(p));
+const [pageDir, programsDir, exampleMaker, outputDir, nodeModules] = process.argv.slice(2).map((p) => path.resolve(p));
 
 function missing(what) {
   const required = process.env.GARVO_BROWSER_TEST_REQUIRED === '1';
@@ -49,47 +49,7 @@ function prerequisites() {
   return puppeteerOrMissing();
 }
 
-// --- The tables, made from the example. ---
-
-// xorshift32: the same binary file on every run.
-function noise(size) {
-  const bytes = Buffer.alloc(size);
-  let state = 0x9e3779b9;
-  for (let i = 0; i < size; ++i) {
-    state ^= state << 13;
-    state ^= state >>> 17;
-    state ^= state << 5;
-    state >>>= 0;
-    bytes[i] = state & 0xff;
-  }
-  return bytes;
-}
-
-function makeTables(dir) {
-  const example = fs.readFileSync(exampleTable);
-  const lines = example.toString('latin1').split('\n');
-  lines.pop();
-  const withLine = (list) => Buffer.from(list.map((line) => `${line}\n`).join(''), 'latin1');
-  const tables = {
-    'garvo_data.txt': example,
-    'commas.csv': withLine(lines.map((line) => line.trim().split(/ +/).join(','))),
-    'twice.txt': withLine([...lines.slice(0, 10002), ...lines.slice(10001)]),
-    'noise.bin': noise(65536),
-    // Table text that is markup must be shown as text.
-    'header': withLine(['<b>grid</b> & "values" <script>alert(1)</script>', ...lines]),
-  };
-  for (const [name, bytes] of Object.entries(tables)) {
-    fs.writeFileSync(path.join(dir, name), bytes);
-  }
-  return Object.keys(tables);
-}
-
 // --- What the native programs give for a table. ---
-
-function runNative(program, args, cwd) {
-  const run = childProcess.spawnSync(path.join(programsDir, program), args, {cwd, maxBuffer: 1 << 30});
-  return {status: run.status, stdout: run.stdout.toString('utf8'), stderr: run.stderr.toString('utf8')};
-}
 
 function readIfThere(file) {
   return fs.existsSync(file) ? fs.readFileSync(file) : null;
@@ -100,21 +60,21 @@ function native(tablePath, workDir) {
   const dir = fs.mkdtempSync(path.join(workDir, 'native-'));
   const table = fs.readFileSync(tablePath);
   fs.writeFileSync(path.join(dir, name), table);
-  const check = runNative('garvo-check', ['--color=never', '--picture', 'picture.png', name], dir);
-  const coloured = runNative('garvo-check', ['--color=always', name], dir);
+  const check = runNative(programsDir, 'garvo-check', ['--color=never', '--picture', 'picture.png', name], dir);
+  const coloured = runNative(programsDir, 'garvo-check', ['--color=always', name], dir);
   check.picture = readIfThere(path.join(dir, 'picture.png'));
-  const convert = runNative('garvo-convert', ['--color=never', name], dir);
+  const convert = runNative(programsDir, 'garvo-convert', ['--color=never', name], dir);
   const valuesName = fs.readdirSync(dir).find((file) => file.endsWith('.dat'));
   convert.values = valuesName ? fs.readFileSync(path.join(dir, valuesName)) : null;
   convert.name = valuesName;
   let npy = null;
   if (convert.values) {
-    runNative('garvo-dump', ['--npy', 'values.npy', valuesName], dir);
+    runNative(programsDir, 'garvo-dump', ['--npy', 'values.npy', valuesName], dir);
     npy = fs.readFileSync(path.join(dir, 'values.npy'));
   }
   const fixDir = fs.mkdtempSync(path.join(workDir, 'fix-'));
   fs.writeFileSync(path.join(fixDir, name), table);
-  const fix = runNative('garvo-check', ['--fix', '--no-backup', '--color=never', name], fixDir);
+  const fix = runNative(programsDir, 'garvo-check', ['--fix', '--no-backup', '--color=never', name], fixDir);
   const after = fs.readFileSync(path.join(fixDir, name));
   fix.fixed = after.equals(table) ? null : after;
   return {check, coloured, convert, npy, fix};
@@ -241,6 +201,18 @@ async function checkAgainstNative(browser, page, tablePath, workDir) {
   return {expected, shown};
 }
 
+// Polls `condition` for up to a minute: the browser reports a worker's end
+// in its own time.
+async function waitFor(condition, what) {
+  for (let tries = 0; tries < 600; ++tries) {
+    if (condition()) {
+      return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.fail(`waited a minute in vain for ${what}`);
+}
+
 async function screenshot(page, name) {
   const file = path.join(outputDir, 'screens', `${name}.png`);
   await page.screenshot({path: file, fullPage: true});
@@ -295,6 +267,8 @@ async function stopEndlessLine(browser, page, tablesDir, workDir) {
   await page.waitForFunction(() => /checking/.test(document.getElementById('status').textContent), {timeout: 600000});
   const clock = await page.$eval('#elapsed', (node) => node.textContent);
   await page.waitForFunction((before) => document.getElementById('elapsed').textContent !== before, {timeout: 60000}, clock);
+  const [busyWorker] = page.workers();
+  assert.ok(busyWorker, 'the page runs its work in a worker');
   const stopped = await page.evaluate(() => {
     const stop = document.getElementById('stop');
     const enabled = !stop.disabled;
@@ -306,6 +280,8 @@ async function stopEndlessLine(browser, page, tablesDir, workDir) {
   assert.equal(shown.state, 'stopped');
   assert.match(shown.status, /^endless\.txt: stopped while checking/);
   await screenshot(page, 'stopped');
+  // The stopped worker is gone, not left running beside the fresh one.
+  await waitFor(() => !page.workers().includes(busyWorker), 'the end of the stopped worker');
   fs.rmSync(endless);
   await choose(page, path.join(tablesDir, 'garvo_data.txt'));
   await checkAgainstNative(browser, page, path.join(tablesDir, 'garvo_data.txt'), workDir);
@@ -319,7 +295,7 @@ async function main() {
   for (const dir of [tablesDir, workDir, path.join(outputDir, 'screens')]) {
     fs.mkdirSync(dir, {recursive: true});
   }
-  const names = makeTables(tablesDir);
+  const names = makeTables(exampleMaker, tablesDir);
   const args = [];
   if (process.getuid && process.getuid() === 0) {
     args.push('--no-sandbox');
@@ -348,7 +324,7 @@ async function main() {
       ['commas.csv', choose, 'commas'],
       ['twice.txt', choose, 'warnings-duplicated-line'],
       ['noise.bin', choose, 'refused-fix-binary-file'],
-      ['header', drop, 'header-line-as-text'],
+      ['header&amp;', drop, 'header-line-as-text'],
     ];
     assert.deepEqual(cases.map(([name]) => name).sort(), [...names].sort());
     for (const [name, feed, screen] of cases) {
