@@ -2,13 +2,14 @@
 # headers and those of the layers below it that it names. Each layer is a
 # library of its own that links just those; an include that runs the other
 # way stops the configuration.
-set(GARVO_LAYERS host text convert table dump programs)
+set(GARVO_LAYERS host text convert table dump programs web)
 set(GARVO_LAYER_host_BELOW "")
 set(GARVO_LAYER_text_BELOW "")
 set(GARVO_LAYER_convert_BELOW host text)
 set(GARVO_LAYER_table_BELOW convert host text)
 set(GARVO_LAYER_dump_BELOW convert host text)
 set(GARVO_LAYER_programs_BELOW table dump convert host text)
+set(GARVO_LAYER_web_BELOW programs table dump convert host text)
 
 # Fails, naming the file and the include, where a file of a layer under
 # `source_dir` includes a header of a layer it may not.

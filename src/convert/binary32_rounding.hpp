@@ -1,19 +1,18 @@
 // Rounding a decimal to the nearest binary32, ties to even: one exact
-// operation on doubles where that is exact, otherwise the standard library's
-// correctly rounded conversion of the text.
+// operation on doubles where that is exact, otherwise the exact conversion
+// of the text.
 #pragma once
 
-#include <bit>
-#include <charconv>
+#include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <system_error>
 
+#include "convert/decimal_rounding.hpp"
 #include "convert/number_text.hpp"
+#include "host/bit_cast.hpp"
 
 // `magnitude` (not negative) with its sign bit set when `negative`.
 inline float with_sign(float magnitude, bool negative) {
-  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) | std::uint32_t{negative} << 31);
+  return host::bit_cast<float>(host::bit_cast<std::uint32_t>(magnitude) | std::uint32_t{negative} << 31);
 }
 
 // Powers of ten that a double holds exactly.
@@ -27,40 +26,17 @@ inline constexpr std::uint64_t MAX_EXACT_MANTISSA = std::uint64_t{1} << 53;
 // two binary32 values: its 29 bits below binary32 precision are 1000...0.
 inline bool is_binary32_midpoint(double value) {
   constexpr std::uint64_t BELOW_BINARY32 = (std::uint64_t{1} << 29) - 1;
-  return (std::bit_cast<std::uint64_t>(value) & BELOW_BINARY32) == std::uint64_t{1} << 28;
+  return (host::bit_cast<std::uint64_t>(value) & BELOW_BINARY32) == std::uint64_t{1} << 28;
 }
 
-// The power of ten of the number's first nonzero digit: 0 for 1.5, -3 for
-// 0.0012, with the written exponent added. Nothing when every digit is zero.
-inline bool first_digit_position(const Decimal& decimal, long& position) {
-  long place = decimal.digits - decimal.fraction_digits - 1;
-  for (const char* at = decimal.text; at < decimal.end && *at != 'e' && *at != 'E'; ++at) {
-    if (*at == '.') {
-      continue;
-    }
-    if (*at != '0') {
-      position = place + decimal.exponent;
-      return true;
-    }
-    --place;
-  }
-  return false;
-}
-
-// The exact way, for any number: the standard library's correctly rounded
-// conversion of the text, and the sign of the overflow where it has none.
+// The exact way, for any number: the text's digits before its exponent.
 inline float convert_exactly(const Decimal& decimal) {
-  long position = 0;
-  if (!first_digit_position(decimal, position)) {
-    return 0.0F;
+  const char* digits_end = decimal.text;
+  while (digits_end < decimal.end && !is_exponent_marker(*digits_end)) {
+    ++digits_end;
   }
-  float value = 0.0F;
-  const auto [end, error] = std::from_chars(decimal.text, decimal.end, value);
-  if (error == std::errc::result_out_of_range) {
-    // Far above one or far below it: the first significant digit tells.
-    return position >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
-  }
-  return value;
+  return nearest_binary32({decimal.text, static_cast<std::size_t>(digits_end - decimal.text)},
+                          decimal.exponent);
 }
 
 // The doubles nearest to 10^-k.
@@ -73,7 +49,7 @@ inline constexpr double NEAREST_NEGATIVE_POWERS_OF_TEN[] = {
 // below binary32 precision lie within three of 1000...0.
 inline bool is_near_binary32_midpoint(double value) {
   constexpr std::uint64_t BELOW_BINARY32 = (std::uint64_t{1} << 29) - 1;
-  const std::uint64_t below = std::bit_cast<std::uint64_t>(value) & BELOW_BINARY32;
+  const std::uint64_t below = host::bit_cast<std::uint64_t>(value) & BELOW_BINARY32;
   return below - ((std::uint64_t{1} << 28) - 3) <= 6;
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "host/bit_cast.hpp"
 #include "host/host_file.hpp"
 
 inline constexpr std::size_t VALUE_SIZE = 4;
@@ -64,7 +64,7 @@ inline float read_value(const char* bytes) {
   for (std::size_t k = 0; k < VALUE_SIZE; ++k) {
     bits |= std::uint32_t{static_cast<unsigned char>(bytes[k])} << (8 * k);
   }
-  return std::bit_cast<float>(bits);
+  return host::bit_cast<float>(bits);
 }
 
 // Hands the buffered values to the temporary file.
@@ -74,7 +74,7 @@ void flush_value_buffer(ValueFile& stream);
 // first, at `bytes`: RECORD_SIZE bytes.
 inline void store_record(const ValueRecord& record, char* bytes) {
   for (const float value : record) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto bits = host::bit_cast<std::uint32_t>(value);
     bytes[0] = static_cast<char>(bits);
     bytes[1] = static_cast<char>(bits >> 8);
     bytes[2] = static_cast<char>(bits >> 16);

@@ -13,5 +13,10 @@ inline constexpr std::size_t SHORTEST_TEXT_SIZE = 16;
 // returns its end. SHORTEST_TEXT_SIZE characters suffice.
 char* write_value_text(float value, char* at, char* end);
 
+// The shortest text of a finite value as the standard library's to_chars
+// writes it, found by rounding: for the hosts whose library has no
+// floating-point to_chars. SHORTEST_TEXT_SIZE characters suffice.
+char* write_shortest_by_rounding(float value, char* at);
+
 // The same, as a string.
 std::string shortest_text(float value);

@@ -1,12 +1,12 @@
 #include "table/dropped_characters.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <utility>
 
 #include "convert/record_line_scanner.hpp"
 #include "convert/table_input.hpp"
+#include "host/bit_cast.hpp"
 
 std::optional<DroppedFinding> DroppedCharacterCheck::dropped(std::string_view dropped, Position at,
                                                              bool cut_line, bool line_ended) {
@@ -64,7 +64,7 @@ std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view
   const ValueRecord as_written = scan_record_line(record_line(whole));
   const ValueRecord as_read = scan_record_line(line);
   const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    return host::bit_cast<std::uint32_t>(a) == host::bit_cast<std::uint32_t>(b);
   });
   if (same) {
     return std::nullopt;

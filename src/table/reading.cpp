@@ -6,8 +6,8 @@
 #include "table/reading.hpp"
 
 #include <algorithm>
-#include <bit>
 
+#include "host/bit_cast.hpp"
 #include "table/reading_parts.hpp"
 #include "text/diagnostics.hpp"
 
@@ -126,7 +126,7 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
                record_limit);
       const auto differs = [](const ReadNumber& a, const ReadNumber& b) {
         return a.missing != b.missing ||
-               std::bit_cast<std::uint32_t>(a.value) != std::bit_cast<std::uint32_t>(b.value);
+               host::bit_cast<std::uint32_t>(a.value) != host::bit_cast<std::uint32_t>(b.value);
       };
       for (std::size_t record = 0; record < std::min(reading.records.size(), alternative.records.size());
            ++record) {

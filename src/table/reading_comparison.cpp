@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
@@ -10,6 +9,7 @@
 
 #include "convert/grid_check.hpp"
 #include "convert/table_input.hpp"
+#include "host/bit_cast.hpp"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<int> meant_records(const TableReading& reading, bool grid_check, boo
 
 bool holds_value(const ReadNumber& number, float value) {
   return number.missing == Missing::none &&
-         std::bit_cast<std::uint32_t>(number.value) == std::bit_cast<std::uint32_t>(value);
+         host::bit_cast<std::uint32_t>(number.value) == host::bit_cast<std::uint32_t>(value);
 }
 
 bool holds_values(const ReadRecord& read, const ValueRecord& values) {

@@ -2,10 +2,10 @@
 // mark, thousands mark), signs as people type them, exponent letters as
 // Fortran writes them, and the spellings of a missing value.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "convert/decimal_rounding.hpp"
 #include "table/reading_parts.hpp"
 #include "text/diagnostics.hpp"
 
@@ -29,23 +29,6 @@ std::size_t skip_digits(std::string_view text, std::size_t at) {
     ++at;
   }
   return at;
-}
-
-// The power of ten of the first nonzero digit of `mantissa`, the exponent
-// added: where a number too large or too small for binary32 lies.
-long leading_power(std::string_view mantissa, long exponent) {
-  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-  long power = static_cast<long>(point) - 1;
-  for (const char c : mantissa) {
-    if (c == '.') {
-      continue;
-    }
-    if (c != '0') {
-      return power + exponent;
-    }
-    --power;
-  }
-  return 0;
 }
 
 // The length of a minus sign outside ASCII at the start of `text`, or 0.
@@ -145,17 +128,7 @@ std::optional<float> read_as_written(std::string_view text) {
   if (at != text.size()) {
     return std::nullopt;
   }
-  std::string digits(mantissa);
-  digits += 'e';
-  char exponent_text[16];
-  digits.append(exponent_text,
-                std::to_chars(exponent_text, exponent_text + sizeof exponent_text, exponent).ptr);
-  float value = 0.0F;
-  if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec ==
-      std::errc::result_out_of_range) {
-    value = leading_power(mantissa, exponent) >= 0 ? std::numeric_limits<float>::infinity() : 0.0F;
-  }
-  return sign * value;
+  return sign * nearest_binary32(mantissa, exponent);
 }
 
 std::string_view missing_name(Missing missing) {

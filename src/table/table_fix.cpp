@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -13,6 +12,7 @@
 #include "convert/table_input.hpp"
 #include "convert/value_file.hpp"
 #include "convert/value_text.hpp"
+#include "host/bit_cast.hpp"
 #include "host/operands.hpp"
 #include "table/diagnostic_sink.hpp"
 #include "table/file_kind.hpp"
@@ -75,13 +75,14 @@ std::string fixed_line(std::array<std::string, FIELD_COUNT>& texts,
     const FieldReport& step = report[k];
     const bool read_as_written =
         step.found && step.number_start == start && step.number_end == end &&
-        std::bit_cast<std::uint32_t>(step.value) == std::bit_cast<std::uint32_t>(values[k]);
+        host::bit_cast<std::uint32_t>(step.value) == host::bit_cast<std::uint32_t>(values[k]);
     if (!read_as_written) {
       const std::string e_exponent = with_e_exponent(texts[k]);
       const auto converted = e_exponent != texts[k] && e_exponent.size() <= MAX_NUMBER_LENGTH
                                  ? parse_number(e_exponent)
                                  : std::nullopt;
-      if (converted && std::bit_cast<std::uint32_t>(*converted) == std::bit_cast<std::uint32_t>(values[k]) &&
+      if (converted &&
+          host::bit_cast<std::uint32_t>(*converted) == host::bit_cast<std::uint32_t>(values[k]) &&
           e_exponent.find_first_not_of("0123456789+-.eE") == std::string::npos) {
         texts[k] = e_exponent;
         ++fixed.exponents_written_as_e;
@@ -129,7 +130,7 @@ bool read_whole_as(std::string_view text, std::size_t dropped, const ReadRecord&
     const bool all_number = field.found && field.number_start == field.start &&
                             read.find_first_not_of(" \t\n", field.number_end) >= field.end;
     if (!all_number ||
-        std::bit_cast<std::uint32_t>(field.value) != std::bit_cast<std::uint32_t>(record[k].value)) {
+        host::bit_cast<std::uint32_t>(field.value) != host::bit_cast<std::uint32_t>(record[k].value)) {
       return false;
     }
   }
@@ -194,7 +195,7 @@ void prove(const TableReading& reading, const std::optional<RecordOrder>& order,
     for (std::size_t value = 0; value < VALUE_FIELD_COUNT; ++value) {
       const ReadNumber& meant = record_written(reading, order, record)[LEADING_FIELD_COUNT + value];
       const float written = converted[record][value];
-      if (std::bit_cast<std::uint32_t>(written) != std::bit_cast<std::uint32_t>(meant.value)) {
+      if (host::bit_cast<std::uint32_t>(written) != host::bit_cast<std::uint32_t>(meant.value)) {
         const std::string_view line = reading_line(reading, meant.line);
         const std::size_t offset = meant.start - reading.line_starts[meant.line - 1];
         const long column = display_column(line, offset);
