@@ -159,8 +159,10 @@ function startPage() {
     }).then((buffer) => new Uint8Array(buffer));
   }
 
+  // The worker's source: the core's script, which gives its own text, then
+  // the worker's function.
   function workerUrl() {
-    const source = `var createGarvo = (${createGarvo.toString()});\n(${garvoWorker.toString()})(self);\n`;
+    const source = `${createGarvo.script}(${garvoWorker.toString()})(self);\n`;
     return URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
   }
 

@@ -3,8 +3,8 @@
 // one runs and handing over each result as soon as it is there. A page opened
 // from a file may start a worker from nothing but a Blob URL of its own, so
 // this whole worker is the one function below: the page loads this file as a
-// script, and makes the worker's source from the function's text and the
-// core's createGarvo.
+// script, and makes the worker's source from the core's script and this
+// function's text.
 function garvoWorker(scope) {
   'use strict';
   let garvo = null;
