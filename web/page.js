@@ -183,7 +183,7 @@ function startPage() {
   function received(message) {
     switch (message.kind) {
       case 'ready':
-        element('version').textContent = `garvo-check ${message.version}, running in this browser.`;
+        element('version').textContent = `${message.version.trim()}, running in this browser.`;
         ready = true;
         if (pending) {
           pending = false;

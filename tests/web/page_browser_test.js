@@ -33,8 +33,8 @@ function puppeteerOrMissing() {
   try {
     return require(require.resolve('puppeteer-core', {paths: [nodeModules]}));
   } catch {
-    return missing(`puppeteer-core is not installed in ${nodeModules}: ` +
-      `PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix build/node (after copying tests/web/package*.json there)`);
+    return missing(`puppeteer-core is not installed in ${nodeModules} (.ci/run's web_page stage installs it: ` +
+      'cp tests/web/package*.json build/node && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix build/node)');
   }
 }
 
