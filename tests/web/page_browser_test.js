@@ -226,13 +226,24 @@ async function choose(page, file) {
   await waitForEnd(page, before);
 }
 
-// The drop zone, reached by the keyboard: Enter opens the file chooser.
+// The drop zone, reached by the keyboard: Enter and Space open the file
+// chooser (seen as the click they give the file input, whose dialog is held
+// back), which then takes the table.
 async function chooseByKeyboard(page, file) {
-  const before = await runCount(page);
-  await page.focus('#drop-zone');
-  const [chooser] = await Promise.all([page.waitForFileChooser(), page.keyboard.press('Enter')]);
-  await chooser.accept([file]);
-  await waitForEnd(page, before);
+  for (const key of ['Enter', 'Space']) {
+    await page.evaluate(() => {
+      const input = document.getElementById('table-file');
+      input.dataset.opened = 'no';
+      input.addEventListener('click', (event) => {
+        event.preventDefault();
+        input.dataset.opened = 'yes';
+      }, {once: true});
+    });
+    await page.focus('#drop-zone');
+    await page.keyboard.press(key);
+    assert.equal(await page.$eval('#table-file', (input) => input.dataset.opened), 'yes', `${key} on the drop zone`);
+  }
+  await choose(page, file);
 }
 
 // A file dropped on the zone, as the browser hands it over.
