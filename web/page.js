@@ -175,7 +175,7 @@ function startPage() {
     worker.onmessage = (event) => received(event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      finish(`The checker failed: ${event.message}`, 'failed');
+      failed(event.message);
     };
     worker.postMessage({kind: 'start', wasm});
   }
@@ -210,9 +210,30 @@ function startPage() {
         finish(`${table.name}: done in ${seconds()} s. ${element('summary').textContent}`, 'done');
         break;
       case 'failed':
-        finish(`${table.name}: the ${stage} stage failed: ${message.message}`, 'failed');
+        failed(message.message);
         break;
     }
+  }
+
+  // A failure at work may leave the core in any state: the next table gets
+  // a fresh one. A core that cannot start is not started again.
+  function failed(reason) {
+    if (!working) {
+      say(`The checker cannot start: ${reason}`, 'failed');
+      return;
+    }
+    finish(`${table.name}: the ${stage} stage failed: ${reason}`, 'failed');
+    freshWorker();
+  }
+
+  // What the old worker had sent and the page not yet taken is dropped with
+  // it.
+  function freshWorker() {
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+    ready = false;
+    startWorker();
   }
 
   function finish(text, state) {
@@ -295,10 +316,8 @@ function startPage() {
   }
 
   function stop() {
-    worker.terminate();
-    ready = false;
     finish(`${table.name}: stopped while ${stage}, after ${seconds()} s.`, 'stopped');
-    startWorker();
+    freshWorker();
   }
 
   function showCheck(message) {
@@ -360,7 +379,13 @@ function startPage() {
       stop();
     }
   });
-  fileInput.addEventListener('change', () => choose(fileInput.files[0]));
+  // The chooser is emptied once it has handed over its file, so that the
+  // same file chosen again (changed since, say) is taken again.
+  fileInput.addEventListener('change', () => {
+    const [file] = fileInput.files;
+    fileInput.value = '';
+    choose(file);
+  });
   dropZone.addEventListener('click', () => fileInput.click());
   dropZone.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === ' ') {

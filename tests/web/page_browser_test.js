@@ -334,10 +334,12 @@ async function main() {
       ['garvo_data.txt', chooseByKeyboard, 'example'],
       ['commas.csv', choose, 'commas'],
       ['twice.txt', choose, 'warnings-duplicated-line'],
+      // The same file chosen again is taken again.
+      ['twice.txt', choose, 'warnings-duplicated-line-again'],
       ['noise.bin', choose, 'refused-fix-binary-file'],
       ['header&amp;', drop, 'header-line-as-text'],
     ];
-    assert.deepEqual(cases.map(([name]) => name).sort(), [...names].sort());
+    assert.deepEqual([...new Set(cases.map(([name]) => name))].sort(), [...names].sort());
     for (const [name, feed, screen] of cases) {
       try {
         await feed(page, path.join(tablesDir, name));
