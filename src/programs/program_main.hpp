@@ -3,7 +3,7 @@
 // double-click.
 #pragma once
 
-#include "programs/command_line.hpp"
+#include "text/program.hpp"
 
 // A program's command front: takes the arguments in UTF-8, the program's
 // name first; returns the exit status.
