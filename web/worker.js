@@ -13,6 +13,15 @@ function garvoWorker(scope) {
     scope.postMessage(message, transfer || []);
   }
 
+  // Bytes that are a buffer of their own, copied where they are a view into
+  // a larger one (the core's memory, say), which must not go with them.
+  function own(bytes) {
+    if (!(bytes instanceof Uint8Array) || (bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength)) {
+      return bytes;
+    }
+    return bytes.slice();
+  }
+
   // Each result's bytes go to the page without a copy: the worker has no
   // further use for them.
   function transferable(...arrays) {
@@ -33,23 +42,26 @@ function garvoWorker(scope) {
 
     post({kind: 'stage', stage: 'checking'});
     const checked = garvo.check(table, name, options);
-    post({kind: 'checked', status: checked.status, report: checked.report, errors: checked.errors,
-      picture: checked.picture}, transferable(checked.picture));
+    const picture = own(checked.picture);
+    post({kind: 'checked', status: checked.status, report: checked.report, errors: checked.errors, picture},
+      transferable(picture));
 
     post({kind: 'stage', stage: 'converting'});
     const converted = garvo.convert(table, name);
+    const values = own(converted.values);
     let npy = null;
-    if (converted.values) {
+    if (values) {
       post({kind: 'stage', stage: 'writing the .npy'});
-      npy = garvo.npy(converted.values);
+      npy = own(garvo.npy(values));
     }
-    post({kind: 'converted', status: converted.status, values: converted.values, errors: converted.errors, npy},
-      transferable(converted.values, npy));
+    post({kind: 'converted', status: converted.status, values, errors: converted.errors, npy},
+      transferable(values, npy));
 
     post({kind: 'stage', stage: 'fixing'});
     const fixed = garvo.fix(table, name);
-    post({kind: 'fixed', status: fixed.status, fixed: fixed.fixed, report: fixed.report, errors: fixed.errors},
-      transferable(fixed.fixed));
+    const fixedTable = own(fixed.fixed);
+    post({kind: 'fixed', status: fixed.status, fixed: fixedTable, report: fixed.report, errors: fixed.errors},
+      transferable(fixedTable));
     post({kind: 'done'});
   }
 

@@ -352,6 +352,10 @@ async function main() {
         failures += 1;
       }
     }
+    // The last table's report in the dark theme, to look at.
+    await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+    await screenshot(page, 'dark-theme');
+    await page.emulateMediaFeatures([]);
     try {
       await stopEndlessLine(browser, page, tablesDir, workDir);
       console.log('ok: Stop on a 300 MiB table of one endless line');
