@@ -188,7 +188,8 @@ function startPage() {
         if (pending) {
           pending = false;
           run();
-        } else {
+        } else if (status.dataset.state === 'loading') {
+          // After Stop or a failure, what became of the last table stays.
           say('Ready: drop a table or choose one.', 'ready');
         }
         break;
