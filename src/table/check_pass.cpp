@@ -33,6 +33,25 @@
 
 namespace {
 
+// A line's text with what a person reads as a space made one, a byte for
+// a byte: the form feeds and vertical tabs a program puts between pages,
+// and the spaces outside ASCII (a byte-order mark left where files were
+// joined among them). The index fields after them are the line's own.
+std::string as_a_person_parts_it(std::string_view line) {
+  std::string text(line);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\f' || text[at] == '\v') {
+      text[at] = ' ';
+    }
+    for (const std::string_view space : SPACE_LOOK_ALIKES) {
+      if (std::string_view(text).substr(at).starts_with(space)) {
+        text.replace(at, space.size(), space.size(), ' ');
+      }
+    }
+  }
+  return text;
+}
+
 // Whether a whole line's index fields name the grid's first point, as a
 // table's first line does.
 bool names_the_first_grid_point(std::string_view line) {
@@ -51,6 +70,7 @@ class TableChecker {
         comparison_(pass.comparison),
         reading_features_(pass.cause.features),
         thousands_mark_(pass.cause.thousands_mark),
+        scaled_numbers_(pass.cause.scaled_numbers),
         causes_(pass.causes),
         grid_not_checked_(pass.grid_not_checked),
         policy_(options, report, window_, pass.comparison, pass.first_look, pass.out_of_range_as_one) {
@@ -94,9 +114,16 @@ class TableChecker {
     }
     const FieldFindings findings = check_record_line_fields(
         {line, window_.covered(), read_, record_seen_,
-         [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_},
+         [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_,
+         scaled_numbers_, field_finding_matters()},
         fields);
+    const RecordSpan about = about_;
     for (const FieldWarning& warning : findings.warnings) {
+      if (warning.counted_only) {
+        policy_.agreed(warning.kind);
+        continue;
+      }
+      about_.value = warning.value;
       const Position at = at_offset(warning.offset);
       if (causes_ == nullptr) {
         warn(warning.kind, at, warning.message, warning.span);
@@ -106,6 +133,7 @@ class TableChecker {
       warn(warning.kind, at, with_cause(warning.kind, at, std::max(columns, 1L), warning.message),
            warning.span);
     }
+    about_ = about;
     record_seen_ |= !findings.text_line;
     if (options_.grid_check) {
       check_grid();
@@ -222,6 +250,19 @@ class TableChecker {
 
  private:
   // Each warning is about the records the walk is on.
+  // Where the table is compared with its reading, whether a finding on the
+  // current record's field may matter.
+  std::function<bool(CheckKind, int)> field_finding_matters() {
+    if (comparison_ == nullptr) {
+      return {};
+    }
+    return [this](CheckKind kind, int value) {
+      RecordSpan about = about_;
+      about.value = value;
+      return policy_.field_finding_matters(about, kind);
+    };
+  }
+
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
             bool shifts_later = false) {
     policy_.warn(about_, kind, at, message, span, shifts_later);
@@ -343,7 +384,7 @@ class TableChecker {
     const std::string& head = window_.head();
     const bool blank = std::all_of(head.begin(), head.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
-    scan_record_line(record_line(head), written);
+    scan_record_line(record_line(as_a_person_parts_it(head)), written);
     const Position at{position_.line, display_column(head, written[0].start)};
     for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {
       warn_about_index_fields(finding);
@@ -374,6 +415,7 @@ class TableChecker {
   const Comparison* comparison_;
   std::string_view reading_features_;  // what of the table's reading the converter lacks
   std::string_view thousands_mark_;
+  bool scaled_numbers_;
   ProblemsByLine* causes_;
   bool* grid_not_checked_;
   SourceWindow window_;

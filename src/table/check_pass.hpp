@@ -17,6 +17,7 @@
 struct ReadingCause {
   std::string features;  // "comma-separated, decimal comma ','", or empty
   std::string_view thousands_mark;
+  bool scaled_numbers = false;  // by the metric prefix or percent sign after them
 };
 
 // What one pass of the checker over the table compares with, and how it

@@ -7,6 +7,7 @@
 
 #include "convert/grid_check.hpp"
 #include "table/line_kinds.hpp"
+#include "table/reading.hpp"
 #include "text/diagnostics.hpp"
 
 namespace {
@@ -43,12 +44,26 @@ std::string text_after_number_hint(std::string_view rest, const RecordLineContex
   if (marks_or_parts && !context.reading_features.empty()) {
     return reading_hint(context.reading_features);
   }
+  if (context.scaled_numbers) {
+    if (const std::string scale = scale_named_by(rest); !scale.empty()) {
+      return ", whose " + scale + " as the table is read (" + std::string(context.reading_features) + ")";
+    }
+  }
   // Fortran's double precision exponent, as in 1.234567890123456D+00.
   if ((rest[0] == 'D' || rest[0] == 'd') && rest.size() > 1 &&
       (rest[1] == '+' || rest[1] == '-' || (rest[1] >= '0' && rest[1] <= '9'))) {
     return "; the converter reads no D exponent (garvo-check --fix writes it as E, every digit kept)";
   }
   return look_alike_hint(rest);
+}
+
+// The value a text ignored after a number changes, from 0, where it can
+// change no other: it holds no digit, so no number of a later field is
+// lost with it; -1 where it may.
+int value_alone(std::string_view ignored, int field) {
+  return field >= LEADING_FIELD_COUNT && ignored.find_first_of("0123456789") == std::string_view::npos
+             ? field - LEADING_FIELD_COUNT
+             : -1;
 }
 
 std::string number_text(float value) {
@@ -85,8 +100,20 @@ class FieldChecker {
   }
 
  private:
-  void warn(CheckKind kind, std::size_t offset, std::string message, std::size_t span = 1) {
-    findings_.warnings.push_back({kind, offset, std::move(message), span});
+  void warn(CheckKind kind, std::size_t offset, std::string message, std::size_t span = 1, int value = -1) {
+    findings_.warnings.push_back({kind, offset, std::move(message), span, value});
+  }
+
+  // A finding on a field, worded only where it may matter: a table read as
+  // meant gives one on every field of its record lines, and most are only
+  // counted.
+  template <typename Words>
+  void warn_on_field(CheckKind kind, std::size_t offset, const Words& words, std::size_t span, int value) {
+    if (context_.matters && !context_.matters(kind, value)) {
+      findings_.warnings.push_back({kind, offset, std::string(), span, value, true});
+      return;
+    }
+    warn(kind, offset, words(), span, value);
   }
 
   // The value that stands in for value field `field` that gave nothing.
@@ -146,15 +173,18 @@ class FieldChecker {
       if (!report.found) {
         if (value_field) {
           const std::string_view text = line.substr(report.start, report.end - report.start);
-          warn(CheckKind::no_number, (report.start),
-               "field " + std::to_string(field + 1) + " " + shown_start(text) + " gives no number: value " +
-                   std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " + record_name(context_.record) +
-                   " is " + stand_in(fields, field) +
-                   (text.starts_with('"')
-                        ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
-                        : "") +
-                   look_alike_hint(text),
-               text.size());
+          warn_on_field(
+              CheckKind::no_number, report.start,
+              [&] {
+                return "field " + std::to_string(field + 1) + " " + shown_start(text) +
+                       " gives no number: value " + std::to_string(field - LEADING_FIELD_COUNT + 1) + " of " +
+                       record_name(context_.record) + " is " + stand_in(fields, field) +
+                       (text.starts_with('"')
+                            ? "; the converter reads no quotes (garvo-check --fix unquotes fields)"
+                            : "") +
+                       look_alike_hint(text);
+              },
+              text.size(), field - LEADING_FIELD_COUNT);
         }
         continue;
       }
@@ -167,7 +197,7 @@ class FieldChecker {
         continue;
       }
       if (!check_number(line, report, value_field)) {
-        check_rest_of_field(line, report);
+        check_rest_of_field(line, report, field);
       }
     }
     const std::size_t after_last = fields[FIELD_COUNT - 1].end;
@@ -206,7 +236,7 @@ class FieldChecker {
     return cut;
   }
 
-  void check_rest_of_field(std::string_view line, const FieldReport& report) {
+  void check_rest_of_field(std::string_view line, const FieldReport& report, int field) {
     const std::string_view rest = text_after_number(line, report);
     if (rest.empty()) {
       return;
@@ -215,14 +245,21 @@ class FieldChecker {
       return;  // a lone carriage return, told of on its own
     }
     if (is_white_space(rest.front())) {
-      warn(CheckKind::white_space_separator, (report.number_end),
-           "only spaces separate fields: " + shown_start(rest) +
-               " after the number is part of its field, and ignored",
-           rest.size());
+      warn_on_field(
+          CheckKind::white_space_separator, report.number_end,
+          [&] {
+            return "only spaces separate fields: " + shown_start(rest) +
+                   " after the number is part of its field, and ignored";
+          },
+          rest.size(), -1);
     } else {
-      warn(CheckKind::text_after_number, (report.number_end),
-           "text after the number is ignored: " + shown_start(rest) + text_after_number_hint(rest, context_),
-           rest.size());
+      warn_on_field(
+          CheckKind::text_after_number, report.number_end,
+          [&] {
+            return "text after the number is ignored: " + shown_start(rest) +
+                   text_after_number_hint(rest, context_);
+          },
+          rest.size(), value_alone(rest, field));
     }
   }
 

@@ -15,7 +15,9 @@ struct FieldWarning {
   CheckKind kind;
   std::size_t offset;  // in the record line
   std::string message;
-  std::size_t span = 1;  // how many bytes from `offset` it is about
+  std::size_t span = 1;       // how many bytes from `offset` it is about
+  int value = -1;             // the one value of the record it changes, from 0; -1: any of them
+  bool counted_only = false;  // it cannot matter: no words, only counted
 };
 
 struct RecordLineContext {
@@ -28,6 +30,11 @@ struct RecordLineContext {
   // so ("comma-separated, decimal comma ','"), or empty.
   std::string_view reading_features = {};
   std::string_view thousands_mark = {};  // the reading's, or empty
+  bool scaled_numbers = false;           // the reading scales numbers by the text after them
+  // Whether a finding of this kind on the value (from 0; -1: any) may
+  // matter; where it cannot, its warning is given without words. Empty:
+  // every one may.
+  std::function<bool(CheckKind, int)> matters = {};
 };
 
 struct FieldFindings {

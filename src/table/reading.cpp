@@ -6,6 +6,7 @@
 #include "table/reading.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "host/bit_cast.hpp"
 #include "table/reading_parts.hpp"
@@ -45,6 +46,7 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
     reading.line_origins =
         line_origins_of(reading.text, reading.line_starts, decoded.encoding, decoded.mark_length);
   }
+  const ReadingCounts counts_of_the_text = reading.counts;  // its line ends, before any pass
   const std::size_t lines = reading.line_starts.size() - 1;
   const std::size_t sample_lines = std::min(lines, SAMPLE_LINES);
 
@@ -76,18 +78,72 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
     }
     scores.emplace_back(std::move(score), k);
   }
-  // The best on the sample, confirmed on every line.
+  // Where no reading reads the sample whole, fields may have text around
+  // their numbers: each reading that finds fields no number is tried with
+  // the texts its columns show around them.
+  if (const Score& plain_best = std::max_element(scores.begin(), scores.end())->first;
+      plain_best.problems > 0 || plain_best.records == 0) {
+    const std::size_t plain_count = scores.size();
+    for (std::size_t k = 0; k < plain_count; ++k) {
+      if (scores[k].first.problems == 0 && scores[k].first.records > 0) {
+        continue;
+      }
+      Dialect affixed = dialects[scores[k].second];
+      if (affixed.wrapped || !affixed.field_ends.empty()) {
+        continue;
+      }
+      affixed.affixes = learn_affixes(reading.text, reading.line_starts, affixed, sample_lines);
+      if (affixed.affixes != nullptr) {
+        dialects.push_back(std::move(affixed));
+        scores.emplace_back(
+            run_pass(reading.text, reading.line_starts, dialects.back(), nullptr, sample_lines),
+            dialects.size() - 1);
+      }
+    }
+  }
+  // The best on the sample, confirmed on every line, the plainest first:
+  // its confirmation is the reading itself where that reads every line.
+  // Where it reads every line a record or blank, none that reads the
+  // sample alike reads more, and the readings with more features are not
+  // confirmed.
   const Score best_sample = std::max_element(scores.begin(), scores.end())->first;
-  std::vector<std::pair<Score, std::size_t>> confirmed;
+  std::vector<std::size_t> tied;
   for (const auto& [score, k] : scores) {
     // Where no reading finds a record in the sample, the first stands for
     // all: bytes that are no table are read once, not once a reading.
-    if (score.ties(best_sample) && (best_sample.records > 0 || confirmed.empty())) {
-      confirmed.emplace_back(lines == sample_lines
-                                 ? score
-                                 : run_pass(reading.text, reading.line_starts, dialects[k], nullptr, lines),
-                             k);
+    if (score.ties(best_sample) && (best_sample.records > 0 || tied.empty())) {
+      tied.push_back(k);
     }
+  }
+  std::stable_sort(tied.begin(), tied.end(), [&](std::size_t a, std::size_t b) {
+    return features(dialects[a]) < features(dialects[b]);
+  });
+  std::vector<std::pair<Score, std::size_t>> confirmed;
+  std::optional<std::size_t> read_by;  // the dialect whose pass `reading` holds
+  std::optional<int> whole_at;         // the features of the plainest reading that reads every line whole
+  for (const std::size_t k : tied) {
+    if (whole_at && features(dialects[k]) > *whole_at) {
+      break;
+    }
+    Score score;
+    if (!read_by) {
+      reading.dialect = dialects[k];
+      reading.dialect.encoding = decoded.encoding;
+      reading.records.reserve(std::min(lines, record_limit));
+      score = run_pass(reading.text, reading.line_starts, reading.dialect, &reading, lines, record_limit);
+      read_by = k;
+      if (reading.lines_read < lines) {
+        score = run_pass(reading.text, reading.line_starts, dialects[k], nullptr, lines);
+      }
+    } else {
+      score = lines == sample_lines
+                  ? scores[k].first
+                  : run_pass(reading.text, reading.line_starts, dialects[k], nullptr, lines);
+    }
+    if (score.problems == 0 && score.footer_lines == 0 && score.records > 0 && !whole_at) {
+      whole_at = features(dialects[k]);
+    }
+    confirmed.emplace_back(score, k);
   }
   const Score best = std::max_element(confirmed.begin(), confirmed.end())->first;
   std::vector<std::size_t> top;
@@ -101,9 +157,14 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
   });
   Dialect chosen = dialects[top.front()];
   chosen.encoding = decoded.encoding;
-  reading.dialect = chosen;
-  reading.records.reserve(std::min(static_cast<std::size_t>(best.records), record_limit));
-  run_pass(reading.text, reading.line_starts, reading.dialect, &reading, lines, record_limit);
+  if (read_by != top.front()) {
+    reading.records.clear();
+    reading.problems.clear();
+    reading.problem_counts = {};
+    reading.counts = counts_of_the_text;
+    reading.dialect = chosen;
+    run_pass(reading.text, reading.line_starts, reading.dialect, &reading, lines, record_limit);
+  }
 
   // Another reading as good that gives other values: the table does not say
   // which is meant.

@@ -46,15 +46,18 @@ enum class Separator : std::uint8_t {
   white_space_commas_and_semicolons
 };
 
+struct AffixRules;
+
 struct Dialect {
   Encoding encoding = Encoding::utf8;
   Separator separator = Separator::white_space;
   char decimal_mark = '.';
-  std::string_view thousands_mark;        // empty: none; else its UTF-8 text
-  bool row_labels = false;                // the first field of each record line is a label
-  bool wrapped = false;                   // a record goes on over lines until it has its fields
-  int columns = FIELD_COUNT;              // fields a record line holds; those after the 13th are dropped
-  std::vector<std::uint32_t> field_ends;  // fixed-width fields: where each ends, from the line's start
+  std::string_view thousands_mark;            // empty: none; else its UTF-8 text
+  bool row_labels = false;                    // the first field of each record line is a label
+  bool wrapped = false;                       // a record goes on over lines until it has its fields
+  int columns = FIELD_COUNT;                  // fields a record line holds; those after the 13th are dropped
+  std::vector<std::uint32_t> field_ends;      // fixed-width fields: where each ends, from the line's start
+  std::shared_ptr<const AffixRules> affixes;  // the text a column writes around its numbers; none: no text
 };
 
 // Why a value is missing, by how the table spells it.
@@ -79,6 +82,7 @@ struct ReadNumber {
   std::uint32_t line = 0;  // from 1
   float value = 0.0F;
   Missing missing = Missing::none;
+  std::int16_t power = 0;  // of ten, that the text after the number scales it by ("mV": -3)
 };
 using ReadRecord = std::array<ReadNumber, FIELD_COUNT>;
 
@@ -127,6 +131,9 @@ struct ReadingCounts {
   long wrapped_records = 0;  // records over more than one line
   long most_lines_per_record = 1;
   long exponent_d = 0;
+  long affixed_numbers = 0;  // with text around them
+  long scaled_numbers = 0;   // by a metric prefix or a percent sign
+  long other_spellings = 0;  // digits of another script, or an exponent as a power of ten
   long line_ends_crlf = 0;
   long line_ends_cr = 0;
 };
@@ -169,6 +176,10 @@ std::string plain_reading_description();
 // converter reads a table otherwise; empty for the converter's own layout.
 // Columns after the 13th, which the converter ignores too, are left out.
 std::string features_the_converter_lacks(const TableReading& reading);
+
+// How the text after a number scales it, as the reading reads it:
+// "metric prefix "m" scales the number by 1e-3"; empty where it cannot.
+std::string scale_named_by(std::string_view after);
 
 // Line `line` (from 1) of the reading's text, without its line end.
 std::string_view reading_line(const TableReading& reading, std::uint32_t line);

@@ -87,5 +87,6 @@ int features(const Dialect& dialect) {
   return (dialect.decimal_mark != '.' && !decimal_comma_of_its_separator) + !dialect.thousands_mark.empty() +
          dialect.row_labels + dialect.wrapped + !dialect.field_ends.empty() +
          (dialect.columns - FIELD_COUNT) + (dialect.separator == Separator::white_space_and_commas) +
-         2 * (dialect.separator == Separator::white_space_commas_and_semicolons);
+         2 * (dialect.separator == Separator::white_space_commas_and_semicolons) +
+         (dialect.affixes != nullptr);
 }

@@ -67,16 +67,28 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
     comparison.other_order = std::move(order);
   }
   comparison.differs.assign(comparison.meant.size(), false);
+  comparison.values_differing.assign(comparison.meant.size(), 0);
   for (std::size_t record = 0; record < comparison.meant.size(); ++record) {
     const int meant = comparison.meant[record];
-    comparison.differs[record] =
-        meant < 0 || record >= converted.size() ||
-        !holds_values(reading.records[static_cast<std::size_t>(meant)], converted[record]);
+    std::uint16_t& differing = comparison.values_differing[record];
+    if (meant < 0 || record >= converted.size()) {
+      differing = (1U << VALUE_FIELD_COUNT) - 1;
+    } else {
+      const ReadRecord& read = reading.records[static_cast<std::size_t>(meant)];
+      for (std::size_t k = 0; k < VALUE_FIELD_COUNT; ++k) {
+        differing |= holds_value(read[LEADING_FIELD_COUNT + k], converted[record][k]) ? 0U : 1U << k;
+      }
+    }
+    comparison.differs[record] = differing != 0;
   }
   if (!reading.records.empty()) {
     comparison.last_line = reading.records.back()[FIELD_COUNT - 1].line;
   }
   return comparison;
+}
+
+bool value_differs(const RecordComparison& comparison, int record, int value) {
+  return (comparison.values_differing[static_cast<std::size_t>(record)] >> value & 1U) != 0;
 }
 
 std::optional<int> shift_of(const RecordComparison& comparison, const TableReading& reading,

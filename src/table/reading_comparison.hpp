@@ -20,8 +20,9 @@ struct RecordComparison {
   // whose index fields name the record's grid point; else the one in the
   // record's place.
   std::vector<int> meant;
-  std::optional<RecordOrder> other_order;  // where the records name every point once, out of grid order
-  std::vector<bool> differs;               // the record's values are not those the table gives it
+  std::optional<RecordOrder> other_order;       // where the records name every point once, out of grid order
+  std::vector<bool> differs;                    // the record's values are not those the table gives it
+  std::vector<std::uint16_t> values_differing;  // of each record, a bit for each value not the table's
   bool by_index_fields = false;
   std::uint32_t last_line = 0;  // the line of the reading's last number, from 1; 0: none
 };
@@ -36,6 +37,9 @@ std::optional<RecordComparison> compare_records(const TableReading& reading,
 // meant, as when a line more or a line fewer shifts every record after it.
 std::optional<int> shift_of(const RecordComparison& comparison, const TableReading& reading,
                             const std::vector<ValueRecord>& converted, int record);
+
+// Whether value `value` of `record` is not the one the table gives it.
+bool value_differs(const RecordComparison& comparison, int record, int value);
 
 // Whether the reading's number is this value, bit for bit.
 bool holds_value(const ReadNumber& number, float value);

@@ -239,12 +239,57 @@ FieldReading read_field(std::string_view field, char decimal_mark, std::string_v
     reading.missing = missing_spelling(field);
     reading.kind = reading.missing == Missing::none ? FieldKind::other : FieldKind::missing;
   }
+  if (reading.kind == FieldKind::other) {
+    if (const std::optional<std::string> ascii = ascii_spelling(field)) {
+      FieldReading spelled = read_number(*ascii, decimal_mark, thousands_mark, plain);
+      if (spelled.kind == FieldKind::number) {
+        spelled.other_spelling = true;
+        return spelled;
+      }
+    }
+  }
   return reading;
+}
+
+float plain_number_value(std::string_view plain) {
+  // The converter's conversion gives the same nearest binary32, faster,
+  // for a number in its own spelling that fits its longest.
+  if (plain.size() <= MAX_NUMBER_LENGTH &&
+      std::none_of(plain.begin(), plain.end(), [](char c) { return c == 'd' || c == 'D' || c == 'i'; })) {
+    if (const std::optional<float> value = parse_number(plain)) {
+      return *value;
+    }
+  }
+  return read_as_written(plain).value_or(0.0F);
+}
+
+std::string scaled_number_text(std::string plain, int power) {
+  if (power == 0 || plain.ends_with("inf")) {
+    return plain;
+  }
+  const std::size_t marker = plain.find_first_of("eEdD");
+  long exponent = 0;
+  if (marker != std::string::npos) {
+    std::string_view digits = std::string_view(plain).substr(marker + 1);
+    const bool negative = digits.starts_with('-');
+    if (digits.starts_with('+') || negative) {
+      digits.remove_prefix(1);
+    }
+    constexpr long SATURATED = 1'000'000;  // far beyond any binary32
+    for (const char c : digits) {
+      exponent = std::min(exponent * 10 + (c - '0'), SATURATED);
+    }
+    exponent = negative ? -exponent : exponent;
+    plain.erase(marker);
+  }
+  plain += 'e';
+  plain += std::to_string(exponent + power);
+  return plain;
 }
 
 std::string plain_number_text(const TableReading& reading, const ReadNumber& number) {
   std::string plain;
   read_field(std::string_view(reading.text).substr(number.start, number.length), reading.dialect.decimal_mark,
              reading.dialect.thousands_mark, &plain);
-  return plain;
+  return scaled_number_text(std::move(plain), number.power);
 }

@@ -37,12 +37,65 @@ struct FieldReading {
   bool decimal_comma = false;
   bool thousands_marks = false;
   bool exponent_d = false;
+  bool other_spelling = false;  // digits of another script, or an exponent as a power of ten
 };
+
+// `field` with the digits of other scripts and an exponent written as a
+// power of ten ("×10^-3", "·10⁻³") in ASCII, or nothing where it has
+// neither.
+std::optional<std::string> ascii_spelling(std::string_view field);
 
 // Reads `field` by the marks; where `plain` is given and the field is a
 // number, it gets the number's text as the converter's rules spell it.
 FieldReading read_field(std::string_view field, char decimal_mark, std::string_view thousands_mark,
                         std::string* plain);
+
+// The text a table writes around its numbers, learnt from its first
+// lines: for each column, each text seen before and after its numbers on
+// more than one line, and the power of ten a text after the number scales
+// it by where the column's texts leave no doubt of it.
+struct Affix {
+  std::string before;
+  std::string after;
+  int power = 0;
+};
+// A scale every field of a column shows, which may be the unit's own or
+// not: "12.5%" is 12.5 or 0.125.
+struct ScaleInDoubt {
+  int power = 0;
+  std::string name;  // "percent sign"
+  std::string letters;
+};
+struct ColumnAffixes {
+  std::vector<Affix> affixes;
+  std::optional<ScaleInDoubt> scale_in_doubt;
+};
+struct AffixRules {
+  std::vector<ColumnAffixes> columns;  // from the first after a row label
+  std::string words;                   // "text around numbers ("[" before, "]" after)"
+};
+
+// The rules for the text around the numbers of `dialect`'s record lines
+// among the first `lines` lines, or none where they have none.
+std::shared_ptr<const AffixRules> learn_affixes(std::string_view text,
+                                                const std::vector<std::uint32_t>& line_starts,
+                                                const Dialect& dialect, std::size_t lines);
+
+// Where a field's number stands inside it, and the power of ten its text
+// scales it by, where the column's rules allow the text around it.
+struct AffixedNumber {
+  std::size_t start;
+  std::size_t end;
+  int power;
+};
+std::optional<AffixedNumber> affixed_number(std::string_view field, const ColumnAffixes& column,
+                                            const Dialect& dialect);
+
+// The value of a number's plain text, as read_field spells it.
+float plain_number_value(std::string_view plain);
+
+// A number's plain text scaled by a power of ten, every digit kept.
+std::string scaled_number_text(std::string plain, int power);
 
 // Where each line of `text` starts, and its end; its CR LF and lone CR
 // line ends are counted in `counts`.
@@ -122,6 +175,7 @@ struct Score {
   long walking = 0;  // records whose index fields name the grid point after the last record's, or before
   long records = 0;  // records read whole, missing values named
   long problems = 0;
+  long footer_lines = 0;  // text lines after the last record, which another reading may read as records
   std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place
   std::map<int, long> field_counts;               // of record lines, for a column count to try
 

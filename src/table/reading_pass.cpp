@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "convert/grid.hpp"
+#include "convert/value_text.hpp"
 #include "table/line_kinds.hpp"
 #include "table/reading_parts.hpp"
 #include "text/diagnostics.hpp"
@@ -39,6 +40,7 @@ class Pass {
     if (!pending_.empty()) {
       record_ends_early();
     }
+    score_.footer_lines = static_cast<long>(text_lines_after_.size());
     if (reading_ != nullptr) {
       reading_->counts.footer_lines = static_cast<long>(text_lines_after_.size());
       reading_->lines_read = std::min<std::uint32_t>(line, static_cast<std::uint32_t>(line_count));
@@ -49,11 +51,38 @@ class Pass {
  private:
   // A field as read: its place, what it is and, where wanted, its value.
   struct Cell {
-    Field field;
+    Field field;  // of the number alone, where text stands around it
     FieldReading read;
     float value;
     std::uint32_t line;
+    int power = 0;  // of ten, that the text after the number scales it by
+    bool affixed = false;
+    std::uint32_t written_end = 0;           // of the field, its text after the number too
+    const ScaleInDoubt* in_doubt = nullptr;  // the scale its column's text may or may not apply
   };
+
+  // The number inside a field with text around it, where the field's
+  // column allows that text.
+  void read_affixed(Cell& cell, std::size_t column, bool wanted) {
+    const std::vector<ColumnAffixes>& columns = dialect_.affixes->columns;
+    if (column >= columns.size()) {
+      return;
+    }
+    const std::optional<AffixedNumber> number =
+        affixed_number(field_text(cell.field), columns[column], dialect_);
+    if (!number) {
+      return;
+    }
+    cell.written_end = cell.field.end;
+    cell.field.end = cell.field.start + static_cast<std::uint32_t>(number->end);
+    cell.field.start += static_cast<std::uint32_t>(number->start);
+    cell.read = read_field(field_text(cell.field), dialect_.decimal_mark, dialect_.thousands_mark,
+                           wanted ? &plain_ : nullptr);
+    cell.power = number->power;
+    cell.affixed = true;
+    const std::optional<ScaleInDoubt>& doubt = columns[column].scale_in_doubt;
+    cell.in_doubt = doubt && cell.field.end < cell.written_end ? &*doubt : nullptr;
+  }
 
   void problem(ReadingProblemKind kind, std::uint32_t line, std::size_t start, std::size_t length,
                std::string message) {
@@ -80,11 +109,16 @@ class Pass {
       const bool index_field = k >= first_field && k < first_field + LEADING_FIELD_COUNT &&
                                (!dialect_.wrapped || pending_.empty());
       const bool wanted = reading_ != nullptr || index_field;
-      const FieldReading read = read_field(field_text(fields_[k]), dialect_.decimal_mark,
-                                           dialect_.thousands_mark, wanted ? &plain_ : nullptr);
-      const float value =
-          wanted && read.kind == FieldKind::number ? read_as_written(plain_).value_or(0.0F) : 0.0F;
-      cells_.push_back({fields_[k], read, value, line});
+      Cell& cell = cells_.emplace_back(Cell{fields_[k],
+                                            read_field(field_text(fields_[k]), dialect_.decimal_mark,
+                                                       dialect_.thousands_mark, wanted ? &plain_ : nullptr),
+                                            0.0F, line});
+      if (cell.read.kind == FieldKind::other && dialect_.affixes != nullptr && k >= first_field) {
+        read_affixed(cell, k - first_field, wanted);
+      }
+      if (wanted && cell.read.kind == FieldKind::number) {
+        cell.value = plain_number_value(cell.power == 0 ? plain_ : scaled_number_text(plain_, cell.power));
+      }
     }
   }
 
@@ -258,7 +292,8 @@ class Pass {
       // Which marks a number used: two readings alike in places and in this
       // give the same values.
       mix(score_.spans, static_cast<std::uint64_t>(cell.read.thousands_marks) * 2 + cell.read.decimal_comma);
-      record[k] = {field.start, field.end - field.start, cell.line, cell.value, cell.read.missing};
+      record[k] = {field.start, field.end - field.start, cell.line,
+                   cell.value,  cell.read.missing,       static_cast<std::int16_t>(cell.power)};
       if (cell.read.kind == FieldKind::other) {
         const std::string_view written = field_text(field);
         problem(ReadingProblemKind::not_a_number, cell.line, field.start, written.size(),
@@ -281,6 +316,12 @@ class Pass {
         counts.decimal_commas += cell.read.decimal_comma ? 1 : 0;
         counts.thousands_marks += cell.read.thousands_marks ? 1 : 0;
         counts.exponent_d += cell.read.exponent_d ? 1 : 0;
+        counts.affixed_numbers += cell.affixed ? 1 : 0;
+        counts.scaled_numbers += cell.power != 0 ? 1 : 0;
+        counts.other_spellings += cell.read.other_spelling ? 1 : 0;
+      }
+      if (cell.in_doubt != nullptr && !scale_in_doubt_told_) {
+        scale_in_doubt(cell, k);
       }
     }
     const long lines = static_cast<long>(cells[FIELD_COUNT - 1].line - cells[0].line) + 1;
@@ -302,6 +343,28 @@ class Pass {
       reading_->counts.most_lines_per_record = std::max(reading_->counts.most_lines_per_record, lines);
       reading_->records.push_back(record);
     }
+  }
+
+  // Told once: a table whose every field of a column shows one scale is
+  // read with its numbers as written, but may mean them scaled.
+  void scale_in_doubt(const Cell& cell, std::size_t k) {
+    scale_in_doubt_told_ = true;
+    std::string plain;
+    const std::string_view number = field_text(cell.field);
+    read_field(number, dialect_.decimal_mark, dialect_.thousands_mark, &plain);
+    const float scaled = read_as_written(scaled_number_text(plain, cell.in_doubt->power)).value_or(0.0F);
+    std::string message = "the table reads two ways: value " + std::to_string(k + 1 - LEADING_FIELD_COUNT) +
+                          " " +
+                          shown_start(text_.substr(cell.field.start, cell.written_end - cell.field.start)) +
+                          " is " + shortest_text(cell.value) + " as written, or " + shortest_text(scaled) +
+                          ", scaled by its " + cell.in_doubt->name;
+    if (!cell.in_doubt->letters.empty()) {
+      message += ' ';
+      message += enclosed('"', cell.in_doubt->letters, '"');
+    }
+    message += ", which every field of its column has";
+    problem(ReadingProblemKind::ambiguous, cell.line, cell.field.start, cell.field.end - cell.field.start,
+            std::move(message));
   }
 
   void missing_value(const Cell& cell, std::size_t k) {
@@ -329,6 +392,7 @@ class Pass {
   std::optional<int> last_record_;  // the record the last record's index fields name
   std::string plain_;
   Score score_;
+  bool scale_in_doubt_told_ = false;
 };
 
 }  // namespace

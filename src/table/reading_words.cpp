@@ -75,6 +75,9 @@ std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, b
   if (with_counts && counts.exponent_d > 0) {
     words.emplace_back("D exponents");
   }
+  if (dialect.affixes != nullptr) {
+    words.push_back(dialect.affixes->words);
+  }
   some(counts.footer_lines, "a footer line", "footer lines");
   std::string text;
   for (const std::string& word : words) {

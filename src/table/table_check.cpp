@@ -100,7 +100,8 @@ int check_text(const CheckOptions& options, std::string_view table, bool fixed, 
   if (describe_reading && !reading->description.empty()) {
     report << name << ": " << reading->description << '\n';
   }
-  const ReadingCause cause{features_the_converter_lacks(*reading), reading->dialect.thousands_mark};
+  const ReadingCause cause{features_the_converter_lacks(*reading), reading->dialect.thousands_mark,
+                           reading->counts.scaled_numbers > 0};
   const std::optional<RecordComparison> records = compare_records(*reading, converted, options.grid_check);
   if (!records) {
     // The warnings first, which name the problems at their places; then the

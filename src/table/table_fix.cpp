@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -250,6 +251,9 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   fixed.quoted_fields = counts.quoted_fields;
   fixed.decimal_commas = counts.decimal_commas;
   fixed.thousands_marks_removed = counts.thousands_marks;
+  fixed.texts_around_numbers_dropped = counts.affixed_numbers;
+  fixed.numbers_scaled = counts.scaled_numbers;
+  fixed.numbers_spelled_in_ascii = counts.other_spellings;
   fixed.lines_dropped = counts.header_lines + counts.comment_lines;
   fixed.footer_lines_dropped = counts.footer_lines;
   fixed.columns_dropped = counts.columns_dropped;
@@ -310,6 +314,13 @@ std::string changes_made(const FixedTable& fixed) {
       {fixed.thousands_marks_removed,
        counted(fixed.thousands_marks_removed, "number with thousands marks", "numbers with thousands marks") +
            " written without them"},
+      {fixed.texts_around_numbers_dropped, counted(fixed.texts_around_numbers_dropped, "number", "numbers") +
+                                               " written without the text around it"},
+      {fixed.numbers_scaled, counted(fixed.numbers_scaled, "number", "numbers") +
+                                 " scaled by the metric prefix or percent sign after it"},
+      {fixed.numbers_spelled_in_ascii,
+       counted(fixed.numbers_spelled_in_ascii, "number", "numbers") +
+           " in digits of another script or with a power of ten written in ASCII digits with an E exponent"},
       {fixed.exponents_written_as_e, counted(fixed.exponents_written_as_e, "D exponent", "D exponents") +
                                          " written as E, every digit kept"},
   };
@@ -323,6 +334,14 @@ std::string changes_made(const FixedTable& fixed) {
 }
 
 namespace {
+
+// Whether two value files are the same, bit for bit: where the table's
+// own gives the values its fixed form would, the fix has nothing to mend,
+// whatever else the converter reads otherwise.
+bool same_values(const std::vector<ValueRecord>& table, const std::vector<ValueRecord>& fixed) {
+  return table.size() == fixed.size() &&
+         std::memcmp(table.data(), fixed.data(), table.size() * sizeof(ValueRecord)) == 0;
+}
 
 // Why the fix of a table's first lines cannot stand for the whole table:
 // they must be in UTF-8, and hold every record the converter reads. Empty
@@ -407,6 +426,8 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
     }
     if (std::string_view(fixed.text) == part.substr(0, fixed.rest_start)) {
       nothing_to_fix = "every line would be written as it is";
+    } else if (read_whole && same_values(converted_records(part), converted_records(fixed.text))) {
+      nothing_to_fix = "the converter writes the values the table says";
     }
   }
   const TableParts parts{

@@ -32,12 +32,15 @@ struct FixedTable {
   long lines_dropped = 0;         // header and comment lines above the first record
   long footer_lines_dropped = 0;  // text lines after the last record
   long row_labels_dropped = 0;
-  long columns_dropped = 0;            // fields after the 13th
-  long records_joined = 0;             // records that went on over lines
-  long records_put_in_grid_order = 0;  // written in the place of the point their index fields name
-  long thousands_marks_removed = 0;    // numbers written without them
-  bool encoding_changed = false;       // UTF-16 or a code page written as UTF-8
-  long exponents_written_as_e = 0;     // Fortran's D, every digit kept
+  long columns_dropped = 0;               // fields after the 13th
+  long records_joined = 0;                // records that went on over lines
+  long records_put_in_grid_order = 0;     // written in the place of the point their index fields name
+  long thousands_marks_removed = 0;       // numbers written without them
+  bool encoding_changed = false;          // UTF-16 or a code page written as UTF-8
+  long exponents_written_as_e = 0;        // Fortran's D, every digit kept
+  long texts_around_numbers_dropped = 0;  // a bracket, a label, a unit
+  long numbers_scaled = 0;                // by a metric prefix or a percent sign
+  long numbers_spelled_in_ascii = 0;      // digits of another script, an exponent as a power of ten
 };
 
 // What the fixer changed besides the layout, as the summary says it:

@@ -167,6 +167,9 @@ bool WarningPolicy::matters(RecordSpan about, CheckKind kind, Position at) const
     default:
       break;
   }
+  if (about.value >= 0 && about.count == 1) {
+    return value_differs(comparison_->records, about.first, about.value);
+  }
   const std::vector<bool>& differs = comparison_->records.differs;
   return about.count == 0 ||
          std::any_of(differs.begin() + about.first, differs.begin() + about.first + about.count,

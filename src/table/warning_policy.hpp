@@ -27,6 +27,7 @@
 struct RecordSpan {
   int first = 0;
   int count = 0;
+  int value = -1;  // of a single record, the one value a finding changes; -1: any
 };
 
 // What the walk over the reads counted, for the summary line.
@@ -61,6 +62,13 @@ class WarningPolicy {
   // The notes on warnings not shown, and the summary line, the table having
   // ended at `end`; whether there are warnings.
   bool summarize(Position end, const ReadSummary& read);
+
+  // Whether a finding on a record's field may matter, and so needs its
+  // words: where it cannot, agreed() counts it.
+  bool field_finding_matters(RecordSpan about, CheckKind kind) const {
+    return first_look_ || matters(about, kind, Position{});
+  }
+  void agreed(CheckKind kind) { ++agreed_[static_cast<std::size_t>(kind)]; }
 
   bool warned_at_first_look() const { return warned_at_first_look_; }
   const std::vector<bool>& covered() const { return covered_; }

@@ -77,10 +77,12 @@ std::string source_lines(long line_number, std::string_view line, std::size_t of
 inline constexpr long SHOWN_AROUND = 40;
 
 // Characters outside ASCII that a person types for a space or a minus sign,
-// in UTF-8: no-break, figure, thin, narrow no-break and ideographic spaces;
+// in UTF-8: no-break, figure, thin, narrow no-break and ideographic spaces,
+// and the zero-width no-break space of a byte-order mark left at the start
+// of a line where files were joined;
 // U+2212 MINUS SIGN, figure and en dashes, small and fullwidth hyphen-minus.
-inline constexpr std::string_view SPACE_LOOK_ALIKES[] = {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\x89",
-                                                         "\xE2\x80\xAF", "\xE3\x80\x80"};
+inline constexpr std::string_view SPACE_LOOK_ALIKES[] = {"\xC2\xA0",     "\xE2\x80\x87", "\xE2\x80\x89",
+                                                         "\xE2\x80\xAF", "\xE3\x80\x80", "\xEF\xBB\xBF"};
 inline constexpr std::string_view MINUS_LOOK_ALIKES[] = {"\xE2\x88\x92", "\xE2\x80\x92", "\xE2\x80\x93",
                                                          "\xEF\xB9\xA3", "\xEF\xBC\x8D"};
 

@@ -53,7 +53,113 @@ struct Drawn {
   // each point once: 0 the grid's order, 1 reversed, 2 slabs of the first
   // index shuffled, 3 two lines swapped.
   int order = 0;
+  // Text around each value: 0 none, 1 brackets, 2 a label naming its
+  // column, 3 a unit after it, 4 one unit in several metric scales, 5 a
+  // percent sign on some of a column's values.
+  int affixes = 0;
+  std::string brackets;  // the opening and the closing one
+  std::string unit;
+  // How numbers are spelled: 0 in ASCII digits, 1 in Arabic-Indic digits,
+  // 2 in fullwidth digits, 3 with the exponent as a power of ten
+  // ("×10^-3"), 4 as a power of ten with superscripts ("·10⁻³").
+  int spelling = 0;
 };
+
+// A code point in UTF-8.
+std::string utf8(char32_t code_point) {
+  std::string text;
+  if (code_point < 0x80) {
+    text += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    text += static_cast<char>(0xC0 | (code_point >> 6));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (code_point >> 12));
+    text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+  return text;
+}
+
+// `text` with its ASCII digits in the script drawn.
+std::string in_digits_drawn(const Drawn& drawn, const std::string& text) {
+  if (drawn.spelling != 1 && drawn.spelling != 2) {
+    return text;
+  }
+  const char32_t zero = drawn.spelling == 1 ? 0x0660 : 0xFF10;
+  std::string spelled;
+  for (const char c : text) {
+    spelled += c >= '0' && c <= '9' ? utf8(zero + static_cast<char32_t>(c - '0')) : std::string(1, c);
+  }
+  return spelled;
+}
+
+// A number's E exponent written as a power of ten, as drawn.
+std::string with_power_of_ten(const Drawn& drawn, const std::string& text) {
+  const std::size_t marker = text.find_first_of("eE");
+  if ((drawn.spelling != 3 && drawn.spelling != 4) || marker == std::string::npos) {
+    return text;
+  }
+  const std::string exponent = std::to_string(std::stoi(text.substr(marker + 1)));
+  std::string spelled = text.substr(0, marker);
+  if (drawn.spelling == 3) {
+    spelled +=
+        "\xC3\x97"
+        "10^";
+    spelled += exponent;
+    return spelled;
+  }
+  constexpr char32_t SUPERSCRIPTS[] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074,
+                                       0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
+  spelled +=
+      "\xC2\xB7"
+      "10";
+  for (const char c : exponent) {
+    spelled += c == '-' ? utf8(0x207B) : utf8(SUPERSCRIPTS[c - '0']);
+  }
+  return spelled;
+}
+
+// The scales a value is written in, by record and column, where a
+// column's values show one unit in several: each on two records running,
+// so that every one shows on more than one line.
+struct WrittenScale {
+  std::string_view prefix;
+  int power;
+};
+WrittenScale written_scale(const Drawn& drawn, int record, int column) {
+  constexpr WrittenScale METRIC[] = {{"m", -3}, {"", 0}, {"k", 3}};
+  constexpr WrittenScale PERCENT[] = {{"%", -2}, {"", 0}};
+  const auto turn = static_cast<std::size_t>(record / 2 + column);
+  if (drawn.affixes == 4) {
+    return METRIC[turn % std::size(METRIC)];
+  }
+  return drawn.affixes == 5 ? PERCENT[turn % std::size(PERCENT)] : WrittenScale{"", 0};
+}
+
+// A value's field with the drawn text around it.
+std::string with_affixes(const Drawn& drawn, const std::string& number, int column, std::string_view scale) {
+  // Built by appends: g++ 12 warns falsely of a chain of string additions.
+  std::string field;
+  switch (drawn.affixes) {
+    case 1:
+      field += drawn.brackets.front();
+      field += number;
+      field += drawn.brackets.back();
+      return field;
+    case 2:
+      field += 'v';
+      field += std::to_string(column + 1);
+      field += '=';
+      field += number;
+      return field;
+    default:
+      field += number;
+      field += scale;
+      field += drawn.affixes == 3 || drawn.affixes == 4 ? drawn.unit : "";
+      return field;
+  }
+}
 
 // The example's value generator: eight significant digits, exponent -4 to +2.
 struct ValueSource {
@@ -190,6 +296,29 @@ Drawn draw(const std::function<std::uint32_t(std::uint32_t)>& choose, int record
   if (records == RECORD_COUNT && choose(2) == 0) {
     drawn.order = 1 + static_cast<int>(choose(3));
   }
+  // Text around numbers shows in a table of a few lines; the scales need
+  // their exponents, and quotes would hide the text.
+  // Digits of another script need an encoding that holds them, and one
+  // whose text tells it: UTF-16 without a byte-order mark shows in the
+  // zero bytes of ASCII.
+  if (!drawn.fixed_width && drawn.encoding != Encoding::windows_1252 &&
+      drawn.encoding != Encoding::utf16_without_mark && choose(4) == 0) {
+    drawn.spelling = 1 + static_cast<int>(choose(drawn.notation < 2 ? 4 : 2));
+  }
+  if (!drawn.fixed_width && !drawn.quote_all && drawn.wrap == 0 && drawn.spelling == 0 && records >= 6 &&
+      choose(3) == 0) {
+    drawn.affixes = 1 + static_cast<int>(choose(drawn.notation < 3 ? 5 : 3));
+    const std::string brackets[] = {"[]", "()", "{}"};
+    drawn.brackets = brackets[choose(std::size(brackets))];
+    const std::string units[] = {"m",
+                                 "kg",
+                                 "(K)",
+                                 "\xC2\xB0"
+                                 "C",
+                                 "s^-1",
+                                 "V"};
+    drawn.unit = drawn.affixes == 4 ? "V" : units[choose(std::size(units))];
+  }
   return drawn;
 }
 
@@ -205,7 +334,9 @@ std::string described(const Drawn& drawn) {
          ", minus sign " + std::to_string(drawn.look_alike_minus) + ", encoding " +
          std::to_string(static_cast<int>(drawn.encoding)) + ", missing record " +
          std::to_string(drawn.missing_record) + " " + drawn.missing_spelling + ", order " +
-         std::to_string(drawn.order) + ", separator by line " + std::to_string(drawn.separator_by_line);
+         std::to_string(drawn.order) + ", separator by line " + std::to_string(drawn.separator_by_line) +
+         ", affixes " + std::to_string(drawn.affixes) + " " + drawn.brackets + " " + drawn.unit +
+         ", spelling " + std::to_string(drawn.spelling);
 }
 
 // For each line, the record it is: the grid's order, or another that names
@@ -328,7 +459,7 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
     char index[16];
     for (const int value : {point.a, point.b, point.c}) {
       std::snprintf(index, sizeof index, drawn.fixed_width ? "%4d" : "%d", value);
-      fields.push_back(drawn.fixed_width ? index : quoted(index));
+      fields.push_back(drawn.fixed_width ? index : quoted(in_digits_drawn(drawn, index)));
     }
     ValueRecord values{};
     const int missing_field = drawn.missing_record == record ? record % VALUE_FIELD_COUNT : -1;
@@ -339,7 +470,14 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
       source.value(mantissa, exponent, negative);
       const Number number = number_text(drawn, mantissa, exponent, negative);
       values[k] = nearest_binary32(number.plain);
-      std::string field = number.written;
+      // Scaled, the same digits are written with the exponent less the scale's.
+      const WrittenScale scale = written_scale(drawn, record, k);
+      std::string field = with_affixes(
+          drawn,
+          in_digits_drawn(drawn,
+                          with_power_of_ten(
+                              drawn, number_text(drawn, mantissa, exponent - scale.power, negative).written)),
+          k, scale.prefix);
       if (drawn.fixed_width) {
         field = (negative ? "" : " ") + field;  // E13.6: a sign's place, or the sign
       }

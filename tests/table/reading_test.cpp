@@ -10,6 +10,7 @@
 
 #include "convert/conversion.hpp"
 #include "dialect_generator.hpp"
+#include "table/reading_parts.hpp"
 #include "table/table_fix.hpp"
 #include "test_support.hpp"
 #include "warned_records.hpp"
@@ -265,3 +266,36 @@ TEST_P(DialectTables, FixGivesTheGridsValuesOrRefusesAtTheMissingValue) {
 INSTANTIATE_TEST_SUITE_P(Seeds, DialectTables, testing::Range(0, 96, garvo_test::SAMPLED_RUN ? 5 : 1));
 
 }  // namespace
+
+// A plain number's value: the converter's conversion where the number fits
+// its longest and its spelling, the reading's exact one else; both must
+// give the same bits, on numbers of every length, exponent and sign,
+// written as read_field spells them.
+TEST(Reading, APlainNumbersValueIsTheExactOne) {
+  std::mt19937 random(20270101);
+  const auto digits = [&](std::size_t count) {
+    std::string text;
+    for (std::size_t k = 0; k < count; ++k) {
+      text += static_cast<char>('0' + random() % 10);
+    }
+    return text;
+  };
+  for (int k = 0; k < 200'000; ++k) {
+    std::string plain = random() % 3 == 0 ? "-" : "";
+    const std::size_t length = random() % 4 == 0 ? 1 + random() % 400 : 1 + random() % 12;
+    plain += digits(length);
+    if (random() % 2 == 0) {
+      plain += '.';
+      plain += digits(random() % 4 == 0 ? 0 : random() % 20);
+    }
+    if (random() % 2 == 0) {
+      plain += "eEdD"[random() % 4];  // Fortran's D too
+      plain += random() % 3 == 0 ? "-" : random() % 2 == 0 ? "+" : "";
+      plain += std::to_string(random() % 60);
+    }
+    SCOPED_TRACE(plain);
+    const std::optional<float> exact = read_as_written(plain);
+    ASSERT_TRUE(exact.has_value());
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(*exact), std::bit_cast<std::uint32_t>(plain_number_value(plain)));
+  }
+}

@@ -515,18 +515,19 @@ TEST(CheckTable, LongTableNamesASecondTable) {
   }
 }
 
-// JSON arrays a line, past the problems the reading keeps of a kind: the
-// note on them says how many lines at least have the problem, never fewer
-// than do.
+// Lines that start with a number followed by a minus sign, as old report
+// writers print negative numbers, past the problems the reading keeps of a
+// kind: the note on them says how many lines at least have the problem,
+// never fewer than do.
 TEST(CheckTable, ProblemsPastThoseKeptAreCountedAsAtLeast) {
   std::string table;
   for (int line = 0; line < 10'097; ++line) {
-    table += "[1, 1, " + std::to_string(line % 33 + 1) + ", 0.5, 2, 3, 4, 5, 6, 7, 8, 9, 10]\n";
+    table += "1-, 1, " + std::to_string(line % 33 + 1) + ", 0.5, 2, 3, 4, 5, 6, 7, 8, 9, 10\n";
   }
   const std::vector<std::string> warnings = check(table).warnings;
   EXPECT_NE(warnings.end(),
             std::find(warnings.begin(), warnings.end(),
-                      "1:1: note: not read as meant: at least 5,000 lines: field 1 \"[1\" is not "
+                      "2:1: note: not read as meant: at least 9,999 lines: field 1 \"1-\" is not "
                       "a number [not-a-number]"))
       << warnings.front();
 }
@@ -563,7 +564,8 @@ TEST(CheckTable, ManyWarningsOfOneKindAreCutAfterTheLimit) {
 // A warning whose message repeats is told once, at its first place, with
 // how many places and lines share it, and counts in the summary as all of
 // them; it takes one place under the cap, also when it repeats past it.
-// With no cap, each is shown where it is.
+// With no cap, each is shown where it is. A minus sign after a number,
+// which the reading does not take for a unit, keeps each line's warning.
 TEST(CheckTable, AWarningOnManyLinesIsToldOnceWithTheirCount) {
   const auto lines = [](const std::vector<std::string>& fields) {
     std::string table;
@@ -594,20 +596,20 @@ TEST(CheckTable, AWarningOnManyLinesIsToldOnceWithTheirCount) {
     const char* counts;                 // as the summary line ends
   } cases[] = {
       {"thirty_lines",
-       lines(std::vector<std::string>(30, "4x")),
+       lines(std::vector<std::string>(30, "4-")),
        3,
-       {field_4("1", "30 lines: ", "x")},
+       {field_4("1", "30 lines: ", "-")},
        "31 warnings: 30 text-after-number, 1 short-table"},
       {"alike_past_the_cap",
-       lines({"4x", "4y", "4x", "4z"}),
+       lines({"4-", "4+", "4-", "4-+"}),
        2,
-       {field_4("1", "2 lines: ", "x"), field_4("2", "", "y"),
+       {field_4("1", "2 lines: ", "-"), field_4("2", "", "+"),
         "note: 1 more warning [text-after-number] not shown (--max-warnings changes how many are)"},
        "5 warnings: 4 text-after-number, 1 short-table"},
       {"no_cap",
-       lines({"4x", "4x"}),
+       lines({"4-", "4-"}),
        0,
-       {field_4("1", "", "x"), field_4("2", "", "x")},
+       {field_4("1", "", "-"), field_4("2", "", "-")},
        "3 warnings: 2 text-after-number, 1 short-table"},
       {"many_on_a_line",
        commas,
@@ -656,6 +658,12 @@ struct GridCase {
 
 const GridCase GRID_CASES[] = {
     {"whole_grid", grid_lines(0, 100), {}},
+    // A page break a program wrote before a line is a space to a person,
+    // and dropped with the line's first character by the converter.
+    {"form_feed_and_vertical_tab_between_pages",
+     grid_lines(0, 40) + "\f" + grid_lines(40, 1).substr(1) + grid_lines(41, 20) + "\v" +
+         grid_lines(61, 1).substr(1) + grid_lines(62, 38),
+     {}},
     {"one_line_missing",
      grid_lines(0, 40) + grid_lines(41, 59),
      {"41:3: warning: this line is record 41 (1,2,8), but its index fields name record 42 (1,2,9): a record "

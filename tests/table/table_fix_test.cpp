@@ -234,12 +234,12 @@ TEST(FixTable, AFaultOnManyLinesIsToldOnce) {
 // Past the limit errors are counted as warnings are; a text is shown with its
 // invisible and non-ASCII characters named, and columns count characters.
 TEST(FixTable, ErrorsPastTheLimitAreCountedAndTextsShownReadably) {
-  const std::string fullwidth_one = "\xEF\xBC\x91";
+  const std::string fullwidth_e = "\xEF\xBC\xA5";
   const FixedTable fixed =
-      fix_table_text("1 2 3\n4 5 6 7\n8 9 10 11 12\n" + fullwidth_one + " 1 1 " + NUMBERS + "\n", "t", 1);
+      fix_table_text("1 2 3\n4 5 6 7\n8 9 10 11 12\n" + fullwidth_e + " 1 1 " + NUMBERS + "\n", "t", 1);
   EXPECT_EQ(
       "t:1:1: error: 3 fields, not 13 (three index fields and ten values) [field-count]\n"
-      "t:4:1: error: field 1 \"<U+FF11 FULLWIDTH DIGIT ONE>\" is not a number [not-a-number]\n"
+      "t:4:1: error: field 1 \"<U+FF25 FULLWIDTH LATIN CAPITAL LETTER E>\" is not a number [not-a-number]\n"
       "t: note: 2 more errors [field-count] not shown (--max-warnings changes how many are)\n",
       fixed.errors);
   EXPECT_EQ(4, fixed.error_count);
@@ -527,13 +527,14 @@ TEST(FixTableFile, LinesReadAsMeantKeepTheirBytes) {
   }();
   const std::size_t end = table.find('\n', start) + 1;
   const std::string line = table.substr(start, end - start);
-  // Each a way of writing one line that the converter reads otherwise.
-  const std::string changed_lines[] = {
-      std::string(line).replace(line.find("-1.5E+00"), 1, "\xE2\x88\x92"),
-      std::string(line).replace(line.find("-1.5E+00"), 8, "-1.5D+00"),
-      std::string(line).replace(line.find("  3.25  "), 8, "\t3.25\t"),
+  // Each a way of writing one line that the converter reads otherwise, and
+  // its second value as the fix writes it.
+  const std::pair<std::string, std::string> changed_lines[] = {
+      {std::string(line).replace(line.find("-1.5E+00"), 1, "\xE2\x88\x92"), "-1.5E+00"},
+      {std::string(line).replace(line.find("-1.5E+00"), 8, "-15D-01"), "-15E-01"},
+      {std::string(line).replace(line.find("  3.25  "), 8, "\t3.25\t"), "-1.5E+00"},
   };
-  for (const std::string& changed : changed_lines) {
+  for (const auto& [changed, second_value] : changed_lines) {
     const std::string unfixed = table.substr(0, start) + changed + table.substr(end);
     TemporaryDirectory directory;
     write_file(directory / "t.txt", unfixed);
@@ -553,8 +554,8 @@ TEST(FixTableFile, LinesReadAsMeantKeepTheirBytes) {
     // the numbers, each as written.
     const GridPoint point = grid_point(CHANGED);
     char expected[160];
-    std::snprintf(expected, sizeof expected, "  %d %d %d %.7E -1.5E+00 3.25 4 5 6 7 8 9 10\n", point.a,
-                  point.b, point.c, CHANGED * 0.125);
+    std::snprintf(expected, sizeof expected, "  %d %d %d %.7E %s 3.25 4 5 6 7 8 9 10\n", point.a, point.b,
+                  point.c, CHANGED * 0.125, second_value.c_str());
     EXPECT_EQ(expected, written) << changed;
   }
 }
