@@ -308,6 +308,7 @@ function startPage() {
     status.dataset.run = Number(status.dataset.run || 0) + 1;
     started = performance.now();
     stage = 'starting';
+    say(`${table.name}: ${stage}…`, 'working');
     clock = setInterval(tick, 100);
     tick();
     stopButton.disabled = false;
