@@ -48,7 +48,10 @@ void note_value_fields(std::string_view line, const RecordLineReport& report, Ta
 // run writes each line's values in the line's place, so a table in another
 // order (reversed, slabs joined out of order) is written wrong however well
 // its lines are formed. While the lines name the grid's points in its order
-// from the first, nothing is kept.
+// from the first, nothing is kept. A table in another order may name a few
+// points twice besides, a line written twice: where the lines jump back
+// further than that moves them, or walk the grid backwards, it is still
+// another order.
 class PointTally {
  public:
   bool counting() const { return possible_; }
@@ -70,20 +73,34 @@ class PointTally {
       named_.assign(static_cast<std::size_t>(RECORD_COUNT), false);
       std::fill_n(named_.begin(), read, true);
     }
-    if (named_[static_cast<std::size_t>(*named)]) {
+    if (last_named_ >= 0) {
+      jumped_back_ = jumped_back_ || last_named_ - *named > MOST_NAMED_TWICE;
+      forward_steps_ += *named >= last_named_ ? 1 : 0;
+    }
+    last_named_ = *named;
+    out_of_place_ += *named != read ? 1 : 0;
+    if (named_[static_cast<std::size_t>(*named)] && ++named_twice_ > MOST_NAMED_TWICE) {
       possible_ = false;
-      return;
     }
     named_[static_cast<std::size_t>(*named)] = true;
-    out_of_place_ += *named != read ? 1 : 0;
   }
   // After `reads`, each naming a grid point of its own (those in step from
-  // the first untold): every point, where they are all the run's reads.
-  int out_of_place(int reads) const { return possible_ && reads == RECORD_COUNT ? out_of_place_ : 0; }
+  // the first untold): every point, where they are all the run's reads, or
+  // all but a few in another order.
+  int out_of_place(int reads) const {
+    const bool in_another_order = named_twice_ == 0 || jumped_back_ || forward_steps_ <= MOST_NAMED_TWICE;
+    return possible_ && reads == RECORD_COUNT && in_another_order ? out_of_place_ : 0;
+  }
+  int named_twice() const { return named_twice_; }
 
  private:
+  static constexpr int MOST_NAMED_TWICE = 16;
   bool possible_ = true;
   int out_of_place_ = 0;
+  int named_twice_ = 0;
+  int last_named_ = -1;
+  bool jumped_back_ = false;
+  int forward_steps_ = 0;    // lines naming a later point than the line before
   std::vector<bool> named_;  // empty while every line named its own point
 };
 
@@ -160,6 +177,7 @@ class GridWatch {
     findings.grid_departure = departure_;
     findings.grid_offset = grid_.offset();
     findings.records_out_of_grid_order = tally_.out_of_place(read_);
+    findings.points_named_twice = findings.records_out_of_grid_order > 0 ? tally_.named_twice() : 0;
   }
 
  private:
@@ -416,10 +434,17 @@ std::vector<std::string> finding_warnings(const TableFindings& findings, const s
   const bool told_by_the_grid_check =
       findings.grid_departure && (findings.grid_departure->departure == GridDeparture::swapped ||
                                   findings.grid_departure->departure == GridDeparture::other_order);
-  if (findings.records_out_of_grid_order > 0 && !told_by_the_grid_check) {
+  // Of an order with points named twice, what the grid check finds (a
+  // typo naming another line's point) tells better still.
+  const bool an_order = findings.records_out_of_grid_order > 0 &&
+                        (findings.points_named_twice == 0 || !findings.grid_departure);
+  if (an_order && !told_by_the_grid_check) {
     messages.push_back(
-        "the index fields name every grid point once, but not in grid order: the value file "
-        "holds each line's values in the line's place, so " +
+        (findings.points_named_twice == 0
+             ? std::string("the index fields name every grid point once, but not in grid order")
+             : "the index fields name the grid points in another order than the grid's, " +
+                   counted(findings.points_named_twice, "point", "points") + " twice") +
+        ": the value file holds each line's values in the line's place, so " +
         counted(findings.records_out_of_grid_order, "record holds", "records hold") +
         " another point's values" + end);
   } else if (findings.grid_departure) {

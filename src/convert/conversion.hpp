@@ -42,6 +42,7 @@ struct TableFindings {
   // Where the lines name every grid point once, in another order: the
   // records that hold another point's values than their own.
   int records_out_of_grid_order = 0;
+  int points_named_twice = 0;  // of a table in another order
   // Lines after the run's last read that hold numbers, of those it read
   // ahead; all there are where the input had ended.
   int lines_with_numbers_after = 0;

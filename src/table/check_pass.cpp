@@ -303,7 +303,10 @@ class TableChecker {
              ": the converter writes each line's values into the record of the line's place, not of the "
              "grid point its index fields name, so " +
              counted(static_cast<std::uint64_t>(order.records_out_of_place), "record holds", "records hold") +
-             " another point's values (garvo-check --fix writes them in grid order)");
+             " another point's values" +
+             (order.every_point_once()
+                  ? " (garvo-check --fix writes them in grid order)"
+                  : " (with every point named once, garvo-check --fix would write them in grid order)"));
     about_ = {};
   }
 

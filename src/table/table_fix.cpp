@@ -264,6 +264,15 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
     order.reset();  // in grid order already
   }
   fixed.records_put_in_grid_order = order ? order->records_out_of_place : 0;
+  if (order && !order->every_point_once()) {
+    fixed.errors += diagnostics.about_table(
+        static_cast<std::size_t>(ReadingProblemKind::ambiguous),
+        "the records are " + order->description + ": --fix cannot tell " +
+            (order->named_twice.empty() ? std::string("the values of a point no line names")
+             : order->not_named.empty() ? std::string("which line gives a point named twice")
+                                        : std::string("which line gives a point named twice, nor the "
+                                                      "values of a point no line names")));
+  }
   if (diagnostics.total() == 0) {
     write_records(reading, order, fixed);
     const std::size_t lines = reading.line_starts.size() - 1;

@@ -378,6 +378,15 @@ const ShiftCase SHIFT_CASES[] = {
     {"reversed",
      [](auto& lines) { std::reverse(lines.begin(), lines.end()); },
      {OTHER_ORDER + std::string("33,792 records hold") + OTHER_VALUES}},
+    // In another order with a line written twice besides, in the place of
+    // the line before it: still the order, its point named twice told.
+    {"reversed_with_a_line_twice",
+     [](auto& lines) {
+       std::reverse(lines.begin(), lines.end());
+       lines[700] = lines[701];
+     },
+     {"the index fields name the grid points in another order than the grid's, 1 point twice: the value file "
+      "holds each line's values in the line's place, so 33,792 records hold another point's values"}},
     {"slab_ten_before_two",
      [](auto& lines) {
        constexpr long SLAB = MIDDLE_COUNT * INNER_COUNT;

@@ -177,19 +177,60 @@ TEST(RecordOrder, EveryPointOnceInAnotherOrderIsTold) {
 
 // In grid order there is no order to tell; a point named twice or never,
 // or a grid not whole, is not an order at all.
-TEST(RecordOrder, OnlyEveryPointNamedOnceIsAnOrder) {
+// An order is the records' where they name every point once; or where they
+// name the points in another order, all but a few once: a line written
+// twice or lost besides, which the order then names. A line lost or twice
+// in the grid's order puts the records in no other order, and many points
+// amiss are no order.
+TEST(RecordOrder, OnlyEveryPointNamedOnceOrAlmostIsAnOrder) {
   const std::optional<RecordOrder> in_grid_order =
       order_of_records(read_table(table_in(grid_order()), RECORD_COUNT));
   ASSERT_TRUE(in_grid_order.has_value());
   EXPECT_EQ(-1, in_grid_order->first_out_of_place);
   EXPECT_EQ(0, in_grid_order->records_out_of_place);
+  EXPECT_TRUE(in_grid_order->every_point_once());
   std::vector<int> twice = reversed();
+  const int replaced = twice[5];
   twice[5] = twice[6];
+  const std::optional<RecordOrder> with_twice = order_of_records(read_table(table_in(twice), RECORD_COUNT));
+  ASSERT_TRUE(with_twice.has_value());
+  ASSERT_EQ(1U, with_twice->named_twice.size());
+  EXPECT_EQ(twice[6], with_twice->named_twice[0].point);
+  EXPECT_EQ(6U, with_twice->named_twice[0].first_line);
+  EXPECT_EQ(7U, with_twice->named_twice[0].second_line);
+  EXPECT_EQ(std::vector<int>{replaced}, with_twice->not_named);
+  EXPECT_TRUE(with_twice->description.starts_with("in reverse grid order; ")) << with_twice->description;
   std::vector<int> short_by_one = reversed();
   short_by_one.pop_back();
-  for (const auto& order : {twice, short_by_one}) {
+  const std::optional<RecordOrder> lost = order_of_records(read_table(table_in(short_by_one), RECORD_COUNT));
+  ASSERT_TRUE(lost.has_value());
+  EXPECT_EQ(std::vector<int>{0}, lost->not_named);
+  EXPECT_EQ("in reverse grid order; (1,1,1) is named by no line", lost->description);
+  std::vector<int> lost_in_grid_order = grid_order();
+  lost_in_grid_order.erase(lost_in_grid_order.begin() + 100);
+  std::vector<int> many_lost = reversed();
+  many_lost.erase(many_lost.begin() + 100, many_lost.begin() + 120);
+  for (const auto& order : {lost_in_grid_order, many_lost}) {
     EXPECT_FALSE(order_of_records(read_table(table_in(order), RECORD_COUNT)).has_value());
   }
+}
+
+// A table in another order with a point named twice checks with the order
+// and the point named, and the fix refuses, naming them too.
+TEST(RecordOrder, APointTwiceInAnotherOrderIsToldAndNotFixed) {
+  std::vector<int> order = reversed();
+  order[700] = order[701];
+  const std::string table = table_in(order);
+  const Checked checked = check(table);
+  EXPECT_EQ(1, checked.status);
+  EXPECT_NE(std::string::npos,
+            checked.report.find("the records are in reverse grid order; (32,11,25) is named "
+                                "twice, by lines 701 and 702, and (32,11,26) by no line"))
+      << checked.report;
+  const FixedTable fixed = fix_table_text(table, "t", 10);
+  EXPECT_NE(std::string::npos, fixed.errors.find("--fix cannot tell which line gives a point named twice"))
+      << fixed.errors;
+  EXPECT_EQ(1, fixed.error_count);
 }
 
 // The check warns once, at the first line out of place, naming the order;
