@@ -10,7 +10,11 @@ const path = require("path");
 const [loader, wasm, front, pageDir, ...pageFiles] = process.argv.slice(2);
 fs.mkdirSync(pageDir, { recursive: true });
 fs.copyFileSync(wasm, path.join(pageDir, "garvo.wasm"));
-const core = "(function () {\n" + fs.readFileSync(loader, "utf8") + "\n" + fs.readFileSync(front, "utf8") + "})();\n";
+// createGarvo.script is the script's own text: the page starts its worker
+// from a Blob URL of it, since a page opened from a file may fetch no script.
+const core =
+  "(function garvoCore() {\n" + fs.readFileSync(loader, "utf8") + "\n" + fs.readFileSync(front, "utf8") +
+  '\nglobalThis.createGarvo.script = "(" + garvoCore + ")();\\n";\n})();\n';
 fs.writeFileSync(path.join(pageDir, "garvo-core.js"), core);
 const base64 = fs.readFileSync(wasm).toString("base64");
 fs.writeFileSync(path.join(pageDir, "garvo-wasm.js"), 'globalThis.GARVO_WASM_BASE64 = "' + base64 + '";\n');
