@@ -85,7 +85,10 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
       plain_best.problems > 0 || plain_best.records == 0) {
     const std::size_t plain_count = scores.size();
     for (std::size_t k = 0; k < plain_count; ++k) {
-      if (scores[k].first.problems == 0 && scores[k].first.records > 0) {
+      // Texts are learnt from two lines at least of a record's fields: a
+      // file that is no table has none, and is not searched for them.
+      if ((scores[k].first.problems == 0 && scores[k].first.records > 0) ||
+          scores[k].first.fitting_lines < 2) {
         continue;
       }
       Dialect affixed = dialects[scores[k].second];

@@ -14,6 +14,20 @@ constexpr std::size_t MOST_FIELDS = 1024;
 
 }  // namespace
 
+// The look-alike spaces' first bytes and lengths, as space_length tells
+// them apart.
+constexpr bool look_alike_spaces_start_as_told() {
+  for (const std::string_view space : SPACE_LOOK_ALIKES) {
+    const auto lead = static_cast<unsigned char>(space[0]);
+    if (!(lead == 0xC2 ? space.size() == 2
+                       : (lead == 0xE2 || lead == 0xE3 || lead == 0xEF) && space.size() == 3)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(look_alike_spaces_start_as_told(), "a look-alike space space_length cannot tell");
+
 std::size_t space_length(std::string_view text, std::size_t at, std::string_view thousands_mark) {
   const char c = text[at];
   if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
@@ -25,9 +39,14 @@ std::size_t space_length(std::string_view text, std::size_t at, std::string_view
   if (lead != 0xC2 && lead != 0xE2 && lead != 0xE3 && lead != 0xEF) {
     return 0;
   }
+  const std::size_t length = lead == 0xC2 ? 2 : 3;
+  if (at + length > text.size()) {
+    return 0;
+  }
+  const std::string_view character = text.substr(at, length);
   for (const std::string_view space : SPACE_LOOK_ALIKES) {
-    if (text.substr(at).starts_with(space) && space != thousands_mark) {
-      return space.size();
+    if (character == space && space != thousands_mark) {
+      return length;
     }
   }
   return 0;

@@ -175,7 +175,8 @@ struct Score {
   long walking = 0;  // records whose index fields name the grid point after the last record's, or before
   long records = 0;  // records read whole, missing values named
   long problems = 0;
-  long footer_lines = 0;  // text lines after the last record, which another reading may read as records
+  long footer_lines = 0;   // text lines after the last record, which another reading may read as records
+  long fitting_lines = 0;  // with as many fields as a record line has, numbers or not
   std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place
   std::map<int, long> field_counts;               // of record lines, for a column count to try
 
