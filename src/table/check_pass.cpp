@@ -118,7 +118,7 @@ class TableChecker {
     const FieldFindings findings = check_record_line_fields(
         {line, window_.covered(), read_, record_seen_,
          [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_,
-         scaled_numbers_, field_finding_matters()},
+         scaled_numbers_, field_finding_matters_},
         fields);
     const RecordSpan about = about_;
     for (const FieldWarning& warning : findings.warnings) {
@@ -431,6 +431,8 @@ class TableChecker {
   SourceWindow window_;
   DroppedCharacterCheck dropped_;
   WarningPolicy policy_;
+  // After the comparison it asks of, made once, asked of every field.
+  const std::function<bool(CheckKind, int)> field_finding_matters_ = field_finding_matters();
   std::vector<Position> record_positions_;  // where each record's read started
   GridCheck grid_;
   Position position_;

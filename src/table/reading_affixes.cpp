@@ -215,16 +215,9 @@ bool may_be_affix(std::string_view before, std::string_view after, const Dialect
   return !exponent_letter || (after.size() > 1 && after[1] != '+' && after[1] != '-');
 }
 
-struct Seen {
-  std::string before;
-  std::string after;
-  long lines = 0;
-};
-
 // The powers a column's texts after its numbers scale them by: where they
 // name one unit in several scales, each its own; else none.
 void decide_scales(std::vector<Affix>& affixes, ColumnAffixes& column) {
-  std::map<std::string_view, std::vector<int>> powers_by_unit;
   std::vector<std::vector<Scale>> readings;
   for (const Affix& affix : affixes) {
     readings.push_back(scales_of(affix.after));
@@ -366,18 +359,16 @@ std::shared_ptr<const AffixRules> learn_affixes(std::string_view text,
   rules->columns.resize(columns);
   bool any = false;
   for (std::size_t k = 0; k < columns; ++k) {
-    std::vector<Seen> kept;
-    for (const auto& [affix, count] : seen[k]) {
-      if (count >= 2) {
-        kept.push_back({std::string(affix.first), std::string(affix.second), count});
-      }
-    }
+    // The texts seen on more than one line, the most seen first.
+    std::vector<std::pair<std::pair<std::string_view, std::string_view>, long>> kept;
+    std::copy_if(seen[k].begin(), seen[k].end(), std::back_inserter(kept),
+                 [](const auto& affix) { return affix.second >= 2; });
     std::stable_sort(kept.begin(), kept.end(),
-                     [](const Seen& a, const Seen& b) { return a.lines > b.lines; });
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     kept.resize(std::min(kept.size(), MOST_AFFIXES));
     std::vector<Affix> affixes;
-    for (const Seen& affix : kept) {
-      affixes.push_back({affix.before, affix.after, 0});
+    for (const auto& [texts, lines] : kept) {
+      affixes.push_back({std::string(texts.first), std::string(texts.second), 0});
     }
     if (affixes.empty()) {
       continue;

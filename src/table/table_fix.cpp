@@ -191,7 +191,8 @@ void write_records(const TableReading& reading, const std::optional<RecordOrder>
 // written as the table has them, for the check to tell.
 void prove(const TableReading& reading, const std::optional<RecordOrder>& order, FixedTable& fixed,
            DiagnosticSink& diagnostics) {
-  const std::vector<ValueRecord> converted = converted_records(fixed.text);
+  fixed.values = converted_records(fixed.text);
+  const std::vector<ValueRecord>& converted = fixed.values;
   for (std::size_t record = 0; record < std::min(reading.records.size(), converted.size()); ++record) {
     for (std::size_t value = 0; value < VALUE_FIELD_COUNT; ++value) {
       const ReadNumber& meant = record_written(reading, order, record)[LEADING_FIELD_COUNT + value];
@@ -435,7 +436,7 @@ int fix_opened_table(const CheckOptions& options, OpenedTable& table, std::ostre
     }
     if (std::string_view(fixed.text) == part.substr(0, fixed.rest_start)) {
       nothing_to_fix = "every line would be written as it is";
-    } else if (read_whole && same_values(converted_records(part), converted_records(fixed.text))) {
+    } else if (read_whole && same_values(converted_records(part), fixed.values)) {
       nothing_to_fix = "the converter writes the values the table says";
     }
   }

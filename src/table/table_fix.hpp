@@ -18,6 +18,7 @@ struct FixedTable {
   std::string description;  // how the table was read: "read as: ..."
   std::string errors;
   long error_count = 0;
+  std::vector<ValueRecord> values;  // what the converter writes from `text`, as the proof read it
   long record_lines = 0;
   long lines_kept = 0;         // record lines written as the table had them
   long lines_copied = 0;       // lines after the record that fills the grid, copied as they are
