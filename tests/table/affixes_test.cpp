@@ -84,6 +84,18 @@ testing::AssertionResult gives_the_numbered_values(const std::string& table, int
   return testing::AssertionSuccess();
 }
 
+// Volts in three scales, each on two records running.
+std::string in_three_scales(int record, int column, long v) {
+  switch ((record / 2 + column) % 3) {
+    case 0:
+      return with_after(v * 1000, "mV");
+    case 1:
+      return with_after(v, "V");
+    default:
+      return with_after(v, "e-3kV");
+  }
+}
+
 enum class Outcome {
   clean_and_left,  // the converter writes the values meant: the check is clean, --fix leaves every byte
   fixed,           // the check warns, --fix writes the values meant
@@ -113,18 +125,8 @@ TEST(Affixes, AreReadAsTheTableMeansThem) {
          return joined({"v", std::to_string(column + 1), "=", std::to_string(v)});
        },
        Outcome::fixed, "(\"v1=\" \"v2=\" \"v3=\" before)"},
-      {"one_unit_in_three_scales",
-       [](int record, int column, long v) {
-         switch ((record / 2 + column) % 3) {
-           case 0:
-             return with_after(v * 1000, "mV");
-           case 1:
-             return with_after(v, "V");
-           default:
-             return with_after(v, "e-3kV");
-         }
-       },
-       Outcome::fixed, "whose metric prefix \"m\" scales the number by 1e-3"},
+      {"one_unit_in_three_scales", in_three_scales, Outcome::fixed,
+       "whose metric prefix \"m\" scales the number by 1e-3"},
       {"percent_signs_beside_plain_values",
        [](int record, int column, long v) {
          return (record / 2 + column) % 2 == 0 ? with_after(v * 100, "%") : std::to_string(v);
@@ -182,6 +184,22 @@ TEST(Affixes, AreReadAsTheTableMeansThem) {
 }
 
 }  // namespace
+
+// A warning on a field is about the value it changes: in a record whose
+// values in mV and kV the converter reads unscaled, the fields in V, which it
+// reads as meant, are only counted.
+TEST(Affixes, AWarningIsAboutTheValueItChanges) {
+  CheckOptions options;
+  options.table = "t.txt";
+  options.show_source = false;
+  std::ostringstream report;
+  std::ostringstream errors;
+  EXPECT_EQ(1, check_table_text(options, grid_table(in_three_scales, 64), report, errors));
+  EXPECT_NE(std::string::npos, report.str().find("ignored: \"mV\", whose metric prefix")) << report.str();
+  EXPECT_EQ(std::string::npos, report.str().find("ignored: \"V\"")) << report.str();
+  EXPECT_NE(std::string::npos, report.str().find("but writes the values the table gives there"))
+      << report.str();
+}
 
 namespace {
 
