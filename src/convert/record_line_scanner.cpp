@@ -38,6 +38,16 @@ const char* skip_spaces(const char* at, const char* end) {
 }
 
 const char* find_space(const char* at, const char* end) {
+  // A field runs on to the line's end where other characters than spaces
+  // part a table's fields: it is walked eight characters a step, the first
+  // space found in the word.
+  for (; end - at >= 8; at += 8) {
+    const std::uint64_t spaces = load_eight(at) ^ (FIELD_SEPARATOR * EVERY_BYTE);
+    const std::uint64_t space_bytes = (spaces - EVERY_BYTE) & ~spaces & (0x80 * EVERY_BYTE);
+    if (space_bytes != 0) {
+      return at + std::countr_zero(space_bytes) / 8;
+    }
+  }
   while (at < end && *at != FIELD_SEPARATOR) {
     ++at;
   }
@@ -94,6 +104,22 @@ FieldReport report_of(std::string_view line, const char* field, const Step& step
   return report;
 }
 
+// The field steps of the index fields, each recorded in `report`; where
+// the steps stopped.
+const char* report_index_fields(std::string_view line, const char* (&leading_fields)[LEADING_FIELD_COUNT],
+                                RecordLineReport& report) {
+  const char* at = line.data();
+  const char* const end = at + line.size();
+  for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+    leading_fields[field] = skip_spaces(at, end);
+    float value = 0.0F;
+    const Step step = step_field(leading_fields[field], end, value);
+    report[field] = report_of(line, leading_fields[field], step, value);
+    at = step.end;
+  }
+  return at;
+}
+
 // The field steps of one line. The converter's instance only delimits the
 // leading fields: their numbers count only where no value field before has
 // given one, which is rare. The reporting instance, for the checker, parses
@@ -103,14 +129,11 @@ ValueRecord scan_fields(std::string_view line, RecordLineReport* report) {
   const char* at = line.data();
   const char* const end = at + line.size();
   const char* leading_fields[LEADING_FIELD_COUNT];
-  for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
-    leading_fields[field] = skip_spaces(at, end);
-    if constexpr (REPORTING) {
-      float value = 0.0F;
-      const Step step = step_field(leading_fields[field], end, value);
-      (*report)[field] = report_of(line, leading_fields[field], step, value);
-      at = step.end;
-    } else {
+  if constexpr (REPORTING) {
+    at = report_index_fields(line, leading_fields, *report);
+  } else {
+    for (int field = 0; field < LEADING_FIELD_COUNT; ++field) {
+      leading_fields[field] = skip_spaces(at, end);
       at = find_space(leading_fields[field], end);
     }
   }
@@ -235,6 +258,11 @@ ValueRecord scan_record_line(std::string_view line) { return scan_fields<false>(
 
 ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {
   return scan_fields<true>(line, &report);
+}
+
+void scan_index_fields(std::string_view line, RecordLineReport& report) {
+  const char* leading_fields[LEADING_FIELD_COUNT];
+  report_index_fields(line, leading_fields, report);
 }
 
 std::size_t scan_usual_record_line(std::string_view text, ValueRecord& values,

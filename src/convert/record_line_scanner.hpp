@@ -73,6 +73,10 @@ using RecordLineReport = std::array<FieldReport, FIELD_COUNT>;
 // users what the rules did to their line.
 ValueRecord scan_record_line(std::string_view line, RecordLineReport& report);
 
+// The steps of the three index fields alone, for where a line's grid point
+// is all that is asked; the value fields' reports are left as they are.
+void scan_index_fields(std::string_view line, RecordLineReport& report);
+
 // The text of a field that gave a number, after that number: read by no
 // rule, so ignored. The line feed that ends the line is not part of it.
 inline std::string_view text_after_number(std::string_view line, const FieldReport& report) {

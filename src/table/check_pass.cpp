@@ -59,7 +59,7 @@ std::string as_a_person_parts_it(std::string_view line) {
 // table's first line does.
 bool names_the_first_grid_point(std::string_view line) {
   RecordLineReport fields;
-  scan_record_line(record_line(line), fields);
+  scan_index_fields(record_line(line), fields);
   return named_record(fields) == 0;
 }
 
@@ -106,10 +106,10 @@ class TableChecker {
     current_text_ = stored;
     window_.read_started(position_.line, stored);
     const std::string_view line = record_line(stored);
-    warn(dropped_.line_start(line));
-    check_characters(stored, line.size());
     RecordLineReport fields;
-    scan_record_line(line, fields);
+    const ValueRecord values = scan_record_line(line, fields);
+    warn(dropped_.line_start(line, values));
+    check_characters(stored, line.size());
     if (read_ == 0 && line.starts_with("\xEF\xBB\xBF")) {
       warn(CheckKind::byte_order_mark, at_offset(0),
            "the table starts with a UTF-8 byte-order mark (U+FEFF), which the converter reads as text, not "
@@ -394,7 +394,7 @@ class TableChecker {
     const bool plain = std::none_of(head.begin(), head.end(), [](char c) {
       return c == '\f' || c == '\v' || static_cast<unsigned char>(c) >= 0x80;
     });
-    scan_record_line(record_line(plain ? head : as_a_person_parts_it(head)), written);
+    scan_index_fields(record_line(plain ? head : as_a_person_parts_it(head)), written);
     const Position at{position_.line, display_column(head, written[0].start)};
     for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {
       warn_about_index_fields(finding);
@@ -409,7 +409,7 @@ class TableChecker {
     std::size_t span = 1;
     if (const std::string* head = window_.head_of(finding.at.line)) {
       RecordLineReport fields;
-      scan_record_line(record_line(*head), fields);
+      scan_index_fields(record_line(*head), fields);
       span = std::max(fields[LEADING_FIELD_COUNT - 1].end, fields[0].start + 1) - fields[0].start;
     }
     const bool shifts_later = finding.departure != GridDeparture::swapped &&

@@ -54,7 +54,8 @@ std::optional<DroppedFinding> DroppedCharacterCheck::one_character_line(bool inp
   return finding;
 }
 
-std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view line) {
+std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view line,
+                                                                const ValueRecord& as_read) {
   if (!lost_from_next_line_) {
     return std::nullopt;
   }
@@ -62,7 +63,6 @@ std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view
   lost_from_next_line_.reset();
   const std::string whole = lost.characters + std::string(line);
   const ValueRecord as_written = scan_record_line(record_line(whole));
-  const ValueRecord as_read = scan_record_line(line);
   const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
     return host::bit_cast<std::uint32_t>(a) == host::bit_cast<std::uint32_t>(b);
   });

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/record_line_scanner.hpp"
 #include "table/check_kinds.hpp"
 #include "text/diagnostics.hpp"
 
@@ -31,8 +32,8 @@ class DroppedCharacterCheck {
   // first character.
   std::optional<DroppedFinding> one_character_line(bool input_ended, long next_line);
   // Characters dropped from the start of a line matter only where the line
-  // read with them would give other values.
-  std::optional<DroppedFinding> line_start(std::string_view line);
+  // read with them would give other values than the `values` it gives.
+  std::optional<DroppedFinding> line_start(std::string_view line, const ValueRecord& values);
 
  private:
   // Characters dropped from the start of the line the next read takes, and

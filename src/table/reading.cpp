@@ -68,6 +68,15 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
       wider.columns = most->first;
       dialects.push_back(wider);
     }
+    // Lines of more fields than a record: the first may be a row label.
+    // Where no line has more, a reading by row labels reads none whole,
+    // and is not tried.
+    if (score.longer_lines > 0 && !dialects[k].row_labels && !dialects[k].wrapped &&
+        dialects[k].columns == FIELD_COUNT) {
+      Dialect labelled = dialects[k];
+      labelled.row_labels = true;
+      dialects.push_back(labelled);
+    }
     // Lines of fewer fields than a record: the records may go on over
     // lines. A wrapped record starts with its index fields, not a label.
     if (!score.field_counts.empty() && score.field_counts.begin()->first < FIELD_COUNT &&

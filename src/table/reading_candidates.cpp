@@ -62,17 +62,14 @@ std::vector<Dialect> candidates(std::string_view text, const std::vector<std::ui
       if (separator == Separator::white_space_commas_and_semicolons && (decimal != '.' || thousands == ",")) {
         continue;
       }
-      for (const bool labels : {false, true}) {
-        Dialect dialect;
-        dialect.separator = separator;
-        dialect.decimal_mark = decimal;
-        dialect.thousands_mark = thousands;
-        dialect.row_labels = labels;
+      Dialect dialect;
+      dialect.separator = separator;
+      dialect.decimal_mark = decimal;
+      dialect.thousands_mark = thousands;
+      dialects.push_back(dialect);
+      if (!fixed.empty() && separator == Separator::white_space) {
+        dialect.field_ends = fixed;
         dialects.push_back(dialect);
-        if (!fixed.empty() && separator == Separator::white_space) {
-          dialect.field_ends = fixed;
-          dialects.push_back(dialect);
-        }
       }
     }
   }

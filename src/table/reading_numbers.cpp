@@ -157,21 +157,23 @@ FieldReading read_number(std::string_view field, char decimal_mark, std::string_
                          std::string* plain) {
   FieldReading reading;
   std::size_t at = 0;
-  std::string sign;
+  char sign = 0;  // none
   if (!field.empty() && (field[0] == '+' || field[0] == '-')) {
     sign = field[0];
     at = 1;
   } else if (const std::size_t minus = field.empty() || static_cast<unsigned char>(field[0]) < 0x80
                                            ? 0
                                            : look_alike_minus_length(field)) {
-    sign = "-";
+    sign = '-';
     at = minus;
     reading.look_alike_minus = true;
   }
-  if (is_infinity(field.substr(at))) {
+  // An infinity starts with its letter, or as old C libraries print it.
+  if (at < field.size() && (lower(field[at]) == 'i' || field[at] == '1') && is_infinity(field.substr(at))) {
     reading.kind = FieldKind::number;
     if (plain != nullptr) {
-      *plain = sign + "inf";
+      plain->assign(sign != 0 ? 1 : 0, sign);
+      plain->append("inf");
     }
     return reading;
   }
@@ -214,8 +216,13 @@ FieldReading read_number(std::string_view field, char decimal_mark, std::string_
     return reading;
   }
   reading.kind = FieldKind::number;
-  if (plain != nullptr) {
-    plain->assign(sign);
+  // Most fields are spelt as the converter spells a number already.
+  const bool own_spelling = !reading.look_alike_minus && !reading.thousands_marks &&
+                            (fraction_start == integer_end || field[integer_end] == '.');
+  if (plain != nullptr && own_spelling) {
+    plain->assign(field);
+  } else if (plain != nullptr) {
+    plain->assign(sign != 0 ? 1 : 0, sign);
     for (std::size_t k = integer_start; k < integer_end; ++k) {
       if (is_digit(field[k])) {
         *plain += field[k];

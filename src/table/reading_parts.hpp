@@ -177,6 +177,7 @@ struct Score {
   long problems = 0;
   long footer_lines = 0;   // text lines after the last record, which another reading may read as records
   long fitting_lines = 0;  // with as many fields as a record line has, numbers or not
+  long longer_lines = 0;   // with more, numbers or not
   std::uint64_t spans = 14695981039346656037ULL;  // a hash of every number's place
   std::map<int, long> field_counts;               // of record lines, for a column count to try
 

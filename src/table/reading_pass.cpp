@@ -196,8 +196,9 @@ class Pass {
       return;
     }
     const std::size_t first_field = dialect_.row_labels ? 1 : 0;
-    score_.fitting_lines +=
-        fields_.size() == first_field + static_cast<std::size_t>(dialect_.columns) ? 1 : 0;
+    const std::size_t record_fields = first_field + static_cast<std::size_t>(dialect_.columns);
+    score_.fitting_lines += fields_.size() == record_fields ? 1 : 0;
+    score_.longer_lines += fields_.size() > record_fields ? 1 : 0;
     read_cells(line, first_field);
     if (is_text_line(content)) {
       if (score_.records == 0 && score_.problems == 0 && pending_.empty()) {

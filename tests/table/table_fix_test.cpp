@@ -151,11 +151,9 @@ const FixCase FIX_CASES[] = {
     {"column_after_the_13th", "1 1 1 " + NUMBERS + " ok\n1 1 2 " + NUMBERS + " flag\n",
      "  1 1 1 " + NUMBERS + "\n  1 1 2 " + NUMBERS + "\n", ""},
     {"one_line_of_14_fields_reads_two_ways", "1 1 1 " + NUMBERS + " 11\n", "",
-     "t:1:9: error: the table reads two ways: as white-space-separated, row labels in column 1, decimal "
-     "point "
-     "'.' (field 4 \"2\" is 2), or as white-space-separated, 1 column after the 13th, decimal point '.' (it "
-     "is "
-     "1) [ambiguous]\n"},
+     "t:1:7: error: the table reads two ways: as white-space-separated, 1 column after the 13th, decimal "
+     "point '.' (field 4 \"1\" is 1), or as white-space-separated, row labels in column 1, decimal point "
+     "'.' (it is 2) [ambiguous]\n"},
     {"a_line_of_too_many_fields", "1 1 1 " + NUMBERS + "\n1 1 2 " + NUMBERS + " 11\n1 1 3 " + NUMBERS + "\n",
      "", "t:2:28: error: 14 fields, not 13 (three index fields and ten values) [field-count]\n"},
     {"error_on_its_own_line_of_a_cr_lf_table", "1 1 1 " + NUMBERS + "\r\n1 1 2 x 2 3 4 5 6 7 8 9 10\r\n", "",
