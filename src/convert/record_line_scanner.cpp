@@ -254,6 +254,15 @@ std::optional<float> parse_number(std::string_view text) {
   return value;
 }
 
+std::optional<float> whole_number_value(std::string_view text) {
+  Decimal decimal;
+  if (text.empty() || !read_decimal(text.data(), text.data() + text.size(), decimal) ||
+      decimal.end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value_of(decimal);
+}
+
 ValueRecord scan_record_line(std::string_view line) { return scan_fields<false>(line, nullptr); }
 
 ValueRecord scan_record_line(std::string_view line, RecordLineReport& report) {

@@ -93,3 +93,8 @@ inline std::string_view text_after_number(std::string_view line, const FieldRepo
 // Parses the number at the start of `text`, after any white space, and returns
 // its nearest binary32 value; returns nothing when no digit is found there.
 std::optional<float> parse_number(std::string_view text);
+
+// The value of `text` where the whole of it is one number by these rules,
+// from its first character: a sign, digits, a decimal point and an E
+// exponent, no more than MAX_NUMBER_LENGTH characters after the sign.
+std::optional<float> whole_number_value(std::string_view text);

@@ -118,7 +118,7 @@ class TableChecker {
     const FieldFindings findings = check_record_line_fields(
         {line, window_.covered(), read_, record_seen_,
          [this](std::size_t offset) { return at_offset(offset).column; }, reading_features_, thousands_mark_,
-         scaled_numbers_, field_finding_matters_},
+         scaled_numbers_, field_finding_matters_, warning_shown_},
         fields);
     const RecordSpan about = about_;
     for (const FieldWarning& warning : findings.warnings) {
@@ -128,6 +128,10 @@ class TableChecker {
       }
       about_.value = warning.value;
       const Position at = at_offset(warning.offset);
+      if (warning.unshown) {
+        policy_.warn_unshown(about_, warning.kind, at);
+        continue;
+      }
       if (causes_ == nullptr) {
         warn(warning.kind, at, warning.message, warning.span);
         continue;
@@ -264,6 +268,16 @@ class TableChecker {
       about.value = value;
       return policy_.field_finding_matters(about, kind);
     };
+  }
+
+  // Where the table is compared with its reading, whether a warning whose
+  // words name its record would be shown. Elsewhere every warning is
+  // worded: its words may name a cause the reading found.
+  std::function<bool(CheckKind)> warning_shown() {
+    if (comparison_ == nullptr) {
+      return {};
+    }
+    return [this](CheckKind kind) { return policy_.shows_one_more(kind); };
   }
 
   void warn(CheckKind kind, Position at, const std::string& message, std::size_t span = 1,
@@ -433,6 +447,7 @@ class TableChecker {
   WarningPolicy policy_;
   // After the comparison it asks of, made once, asked of every field.
   const std::function<bool(CheckKind, int)> field_finding_matters_ = field_finding_matters();
+  const std::function<bool(CheckKind)> warning_shown_ = warning_shown();
   std::vector<Position> record_positions_;  // where each record's read started
   GridCheck grid_;
   Position position_;

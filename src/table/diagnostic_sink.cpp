@@ -32,7 +32,7 @@ DiagnosticSink::DiagnosticSink(DiagnosticStyle style)
       not_shown_alike_(counts_.size()) {}
 
 bool DiagnosticSink::admit(std::size_t kind, std::size_t alike) {
-  const bool within_cap = style_.max_per_kind == 0 || counts_[kind] < style_.max_per_kind;
+  const bool within_cap = has_room(kind);
   // Within the cap one is written, and its message tells of the others;
   // past it, all are among those not shown.
   ++counts_[kind];

@@ -46,6 +46,10 @@ class DiagnosticSink {
   // until it knows how many are alike: whether one more of `kind`, telling
   // of `alike`, is within the cap; and its text.
   bool admit(std::size_t kind, std::size_t alike = 1);
+  // Whether admit() would take one more of `kind`.
+  bool has_room(std::size_t kind) const {
+    return style_.max_per_kind == 0 || counts_[kind] < style_.max_per_kind;
+  }
   std::string located_text(std::size_t kind, Position at, std::string_view message,
                            const std::optional<SourceLine>& source, std::size_t span) const;
   // One more of `kind`, told in the message of one already admitted.

@@ -117,6 +117,18 @@ class FieldChecker {
       findings_.warnings.push_back({kind, offset, std::string(), span, value, true});
       return;
     }
+    warn_naming_record(kind, offset, words, span, value);
+  }
+
+  // A warning whose words name its record is alike no other line's: past
+  // those shown of its kind, it is counted without them.
+  template <typename Words>
+  void warn_naming_record(CheckKind kind, std::size_t offset, const Words& words, std::size_t span = 1,
+                          int value = -1) {
+    if (context_.shown && !context_.shown(kind)) {
+      findings_.warnings.push_back({kind, offset, std::string(), span, value, false, true});
+      return;
+    }
     warn(kind, offset, words(), span, value);
   }
 
@@ -162,8 +174,8 @@ class FieldChecker {
         const int first_value = std::max(field, LEADING_FIELD_COUNT);
         // The line ends at its line feed, as an editor shows it.
         const std::size_t end = line.ends_with('\n') ? line.size() - 1 : line.size();
-        warn(CheckKind::missing_fields, (std::min(report.start, end)),
-             "only " + std::to_string(field) + " of " + std::to_string(FIELD_COUNT) + " fields: " +
+        warn_naming_record(CheckKind::missing_fields, std::min(report.start, end), [&] {
+          return "only " + std::to_string(field) + " of " + std::to_string(FIELD_COUNT) + " fields: " +
                  (first_value + 1 == FIELD_COUNT
                       ? "value " + std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(context_.record) +
                             " is "
@@ -171,7 +183,8 @@ class FieldChecker {
                             std::to_string(VALUE_FIELD_COUNT) + " of " + record_name(context_.record) +
                             " are ") +
                  stand_in(fields, first_value) +
-                 (context_.reading_features.empty() ? "" : reading_hint(context_.reading_features)));
+                 (context_.reading_features.empty() ? "" : reading_hint(context_.reading_features));
+        });
         return;
       }
       if (!report.found) {

@@ -18,6 +18,7 @@ struct FieldWarning {
   std::size_t span = 1;       // how many bytes from `offset` it is about
   int value = -1;             // the one value of the record it changes, from 0; -1: any of them
   bool counted_only = false;  // it cannot matter: no words, only counted
+  bool unshown = false;       // a warning past those shown of its kind: no words, only counted
 };
 
 struct RecordLineContext {
@@ -35,6 +36,9 @@ struct RecordLineContext {
   // matter; where it cannot, its warning is given without words. Empty:
   // every one may.
   std::function<bool(CheckKind, int)> matters = {};
+  // Whether a warning of this kind whose words name its record would be
+  // shown; where not, it is given without words. Empty: every one would.
+  std::function<bool(CheckKind)> shown = {};
 };
 
 struct FieldFindings {

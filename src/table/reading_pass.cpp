@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "convert/grid.hpp"
+#include "convert/record_line_scanner.hpp"
 #include "convert/value_text.hpp"
 #include "table/line_kinds.hpp"
 #include "table/reading_parts.hpp"
@@ -109,6 +110,14 @@ class Pass {
       const bool index_field = k >= first_field && k < first_field + LEADING_FIELD_COUNT &&
                                (!dialect_.wrapped || pending_.empty());
       const bool wanted = reading_ != nullptr || index_field;
+      // Most fields are a number as the converter spells one: read by its
+      // rules at once.
+      if (dialect_.decimal_mark == '.') {
+        if (const std::optional<float> value = whole_number_value(field_text(fields_[k]))) {
+          cells_.push_back(Cell{fields_[k], {.kind = FieldKind::number}, *value, line});
+          continue;
+        }
+      }
       Cell& cell = cells_.emplace_back(Cell{fields_[k],
                                             read_field(field_text(fields_[k]), dialect_.decimal_mark,
                                                        dialect_.thousands_mark, wanted ? &plain_ : nullptr),

@@ -24,16 +24,15 @@ WarningPolicy::WarningPolicy(const CheckOptions& options, std::ostream& report, 
   }
 }
 
-void WarningPolicy::warn(RecordSpan about, CheckKind kind, Position at, const std::string& message,
-                         std::size_t span, bool shifts_later) {
+bool WarningPolicy::counts_as_warning(RecordSpan about, CheckKind kind, Position at, bool shifts_later) {
   if (first_look_) {
     warned_at_first_look_ = true;
-    return;
+    return false;
   }
   const auto index = static_cast<std::size_t>(kind);
   if (!matters(about, kind, at)) {
     ++agreed_[index];
-    return;
+    return false;
   }
   if (comparison_ != nullptr && about.count > 0) {
     std::fill(covered_.begin() + about.first,
@@ -47,8 +46,23 @@ void WarningPolicy::warn(RecordSpan about, CheckKind kind, Position at, const st
   }
   if (kind == CheckKind::out_of_range && out_of_range_as_one_) {
     ++values_out_of_range_;
+    return false;
+  }
+  return true;
+}
+
+void WarningPolicy::warn_unshown(RecordSpan about, CheckKind kind, Position at) {
+  if (counts_as_warning(about, kind, at, false)) {
+    sink_.admit(static_cast<std::size_t>(kind));
+  }
+}
+
+void WarningPolicy::warn(RecordSpan about, CheckKind kind, Position at, const std::string& message,
+                         std::size_t span, bool shifts_later) {
+  if (!counts_as_warning(about, kind, at, shifts_later)) {
     return;
   }
+  const auto index = static_cast<std::size_t>(kind);
   if (holds_alike()) {
     const auto first = by_message_[index].find(std::string_view(message));
     if (first != by_message_[index].end()) {

@@ -55,6 +55,13 @@ class WarningPolicy {
   // own is shifted: it tells why those after it differ.
   void warn(RecordSpan about, CheckKind kind, Position at, const std::string& message, std::size_t span,
             bool shifts_later);
+  // Whether a warning of `kind` whose message names its record, and so is
+  // alike no other line's, would be shown: where not, warn_unshown()
+  // counts it, and its words need not be made.
+  bool shows_one_more(CheckKind kind) const {
+    return first_look_ || sink_.has_room(static_cast<std::size_t>(kind));
+  }
+  void warn_unshown(RecordSpan about, CheckKind kind, Position at);
   void show_pending();
   // A shift is about the records after its own that differ, up to the next
   // that does not or `end`, the end of the table's record lines.
@@ -76,6 +83,9 @@ class WarningPolicy {
 
  private:
   bool matters(RecordSpan about, CheckKind kind, Position at) const;
+  // Whether a finding is a warning, the records it is about noted; a first
+  // look only notes that there is one.
+  bool counts_as_warning(RecordSpan about, CheckKind kind, Position at, bool shifts_later);
   void note_warned_records(RecordSpan about, CheckKind kind);
   void note_agreed();
   std::string summary_line(const ReadSummary& read) const;

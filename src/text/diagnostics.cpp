@@ -225,11 +225,9 @@ std::string shown_start(std::string_view text) {
 }
 
 long display_column(std::string_view line, std::size_t offset) {
-  long column = 1;
-  for (std::size_t at = 0; at < offset && at < line.size(); ++at) {
-    column += is_continuation_byte(line[at]) ? 0 : 1;
-  }
-  return column;
+  const std::string_view before = line.substr(0, std::min(offset, line.size()));
+  return 1 + static_cast<long>(std::count_if(before.begin(), before.end(),
+                                             [](char c) { return !is_continuation_byte(c); }));
 }
 
 std::size_t byte_at_column(std::string_view line, long column) {
