@@ -112,12 +112,19 @@ bool line_taken_where_it_lies(TableInput& input, Reader& reader) {
 // gets the characters the read stored (empty when it found the end of the
 // input, and the buffer keeps its record line), unless the reader took the
 // line where it lies; then `reader.characters_dropped(dropped)` gets the
-// characters dropped after it. Returns false, having read nothing else, when
-// the input holds no character.
+// characters dropped after it. A reader with `has_learnt_enough()` ends the
+// reads where it says so. Returns false, having read nothing else, when the
+// input holds no character.
 template <class Reader>
 bool read_record_lines(TableInput& input, Reader& reader) {
   LineBuffer buffer{};
   for (int read = 0; read < RECORD_COUNT; ++read) {
+    // A reader that has learnt all it asks of the table ends the reads.
+    if constexpr (requires { reader.has_learnt_enough(); }) {
+      if (read > 0 && reader.has_learnt_enough()) {
+        break;
+      }
+    }
     if (!line_taken_where_it_lies(input, reader)) {
       const std::size_t length = read_line(input, buffer);
       if (length == 0 && read == 0) {

@@ -161,6 +161,9 @@ class TableChecker {
     policy_.show_pending();
   }
 
+  // A first look asks only whether there is a warning.
+  bool has_learnt_enough() const { return policy_.warned_at_first_look(); }
+
   void characters_dropped(std::string_view dropped) {
     if (policy_.warned_at_first_look()) {
       return;

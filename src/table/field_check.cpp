@@ -110,14 +110,19 @@ class FieldChecker {
 
   // A finding on a field, worded only where it may matter: a table read as
   // meant gives one on every field of its record lines, and most are only
-  // counted.
+  // counted. `names_its_record`: its words name the record.
   template <typename Words>
-  void warn_on_field(CheckKind kind, std::size_t offset, const Words& words, std::size_t span, int value) {
+  void warn_on_field(CheckKind kind, std::size_t offset, const Words& words, std::size_t span, int value,
+                     bool names_its_record) {
     if (context_.matters && !context_.matters(kind, value)) {
       findings_.warnings.push_back({kind, offset, std::string(), span, value, true});
       return;
     }
-    warn_naming_record(kind, offset, words, span, value);
+    if (names_its_record) {
+      warn_naming_record(kind, offset, words, span, value);
+    } else {
+      warn(kind, offset, words(), span, value);
+    }
   }
 
   // A warning whose words name its record is alike no other line's: past
@@ -201,7 +206,7 @@ class FieldChecker {
                             : "") +
                        look_alike_hint(text);
               },
-              text.size(), field - LEADING_FIELD_COUNT);
+              text.size(), field - LEADING_FIELD_COUNT, true);
         }
         continue;
       }
@@ -268,7 +273,7 @@ class FieldChecker {
             return "only spaces separate fields: " + shown_start(rest) +
                    " after the number is part of its field, and ignored";
           },
-          rest.size(), -1);
+          rest.size(), -1, false);
     } else {
       warn_on_field(
           CheckKind::text_after_number, report.number_end,
@@ -276,7 +281,7 @@ class FieldChecker {
             return "text after the number is ignored: " + shown_start(rest) +
                    text_after_number_hint(rest, context_);
           },
-          rest.size(), value_alone(rest, field));
+          rest.size(), value_alone(rest, field), false);
     }
   }
 

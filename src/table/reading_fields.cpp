@@ -2,6 +2,7 @@
 // widths: quotes taken off, white space trimmed, and no number cut in two
 // where a mark between its digits looks like a separator.
 #include <algorithm>
+#include <cstring>
 
 #include "table/reading_parts.hpp"
 #include "text/diagnostics.hpp"
@@ -162,8 +163,9 @@ void Splitter::by_character(char separator, std::size_t begin, std::size_t end, 
     if (stop < end && text[stop] == '"') {
       stop = closing_quote(stop, end) + 1;
     }
-    while (stop < end && text[stop] != separator) {
-      ++stop;
+    if (stop < end) {
+      const void* found = std::memchr(text.data() + stop, separator, end - stop);
+      stop = found == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
     }
     add(start, trimmed_end(start, stop), fields);
     if (stop >= end) {

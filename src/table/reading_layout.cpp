@@ -9,9 +9,9 @@ std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& 
   // As many as there are line ends, counted first: a vector grown by
   // doubling would hold up to twice that for a moment, and a file of
   // millions of lone carriage returns is millions of lines.
-  std::size_t line_ends = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    line_ends += text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+  auto line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+    line_ends += at + 1 == text.size() || text[at + 1] != '\n' ? 1 : 0;
   }
   std::vector<std::uint32_t> starts{0};
   starts.reserve(line_ends + 2);

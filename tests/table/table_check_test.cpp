@@ -169,7 +169,8 @@ const CheckCase CHECK_CASES[] = {
      {"2:12: warning: field 5 \"5abc\" is not a number; as the converter reads it, text after the number is "
       "ignored: \"abc\" [text-after-number]"}},
     {"exponent_as_a_power_of_ten",
-     LINE + "  1 1 1 4 5\xC3\x97" "10^1 6 7 8 9 10 11 12 13\n",
+     LINE + "  1 1 1 4 5\xC3\x97"
+            "10^1 6 7 8 9 10 11 12 13\n",
      {"2:12: warning: text after the number is ignored: \"<U+00D7>10^1\"; the converter reads no exponent "
       "written as a power of ten (garvo-check --fix writes it with an E) [text-after-number]"}},
     // A missing value as a program writes it: what it is, then what the
@@ -638,6 +639,29 @@ TEST(CheckTable, AWarningOnManyLinesIsToldOnceWithTheirCount) {
     EXPECT_EQ(test_case.warnings, warnings);
     EXPECT_TRUE(result.summary.ends_with(test_case.counts)) << result.summary;
   }
+}
+
+// In a whole table read as meant, a warning past the cap whose message is
+// alike one shown is told in that one's count; one whose message names its
+// record is alike none, and is among those not shown.
+TEST(CheckTable, AWarningPastTheCapIsCountedWithTheOneItIsAlike) {
+  std::string table;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    const char* first_values[] = {"1.5D+01", "1.5D+02", "1.5D+01", "1.5", "\"1.5\"", "\"1.5\""};
+    table += garvo_test::grid_line(
+        record, std::string(record < 6 ? first_values[record] : "1.5") + " 2 3 4 5 6 7 8 9 10");
+  }
+  const CheckResult result = check(table, 1);
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "1:12: warning: 2 lines: text after the number is ignored: \"D+01\"; the converter reads no D "
+          "exponent (garvo-check --fix writes it as E, every digit kept) [text-after-number]",
+          "5:9: warning: field 4 \"\\\"1.5\\\"\" gives no number: value 1 of record 5 (1,1,5) is 5, the value "
+          "of field 3 (column 7); the converter reads no quotes (garvo-check --fix unquotes fields) "
+          "[no-number]",
+          "note: 1 more warning [no-number] not shown (--max-warnings changes how many are)",
+          "note: 1 more warning [text-after-number] not shown (--max-warnings changes how many are)"}),
+      result.warnings);
 }
 
 // Lines whose index fields count the grid, as the example's do.
