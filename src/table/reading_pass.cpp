@@ -85,16 +85,18 @@ class Pass {
     cell.in_doubt = doubt && cell.field.end < cell.written_end ? &*doubt : nullptr;
   }
 
+  // A problem's words are made only where a reading keeps them: a
+  // candidate's pass only counts its problems.
+  template <typename Words>
   void problem(ReadingProblemKind kind, std::uint32_t line, std::size_t start, std::size_t length,
-               std::string message) {
+               const Words& words) {
     if (reading_ == nullptr) {
       return;
     }
     long& count = reading_->problem_counts[static_cast<std::size_t>(kind)];
     if (++count <= KEPT_PROBLEMS) {
       reading_->problems.push_back({kind, line, static_cast<std::uint32_t>(start),
-                                    static_cast<std::uint32_t>(std::max<std::size_t>(length, 1)),
-                                    std::move(message)});
+                                    static_cast<std::uint32_t>(std::max<std::size_t>(length, 1)), words()});
     }
   }
 
@@ -145,13 +147,20 @@ class Pass {
   void record_ends_early() {
     const Cell& first = pending_.front();
     score_.problems += pending_.back().line - first.line + 1;
-    problem(ReadingProblemKind::field_count, first.line, first.field.start, 1,
-            "a record that goes on over lines ends after " + counted(pending_.size(), "field", "fields") +
-                ", not " + std::to_string(FIELD_COUNT));
+    problem(ReadingProblemKind::field_count, first.line, first.field.start, 1, [&] {
+      return "a record that goes on over lines ends after " + counted(pending_.size(), "field", "fields") +
+             ", not " + std::to_string(FIELD_COUNT);
+    });
     pending_.clear();
   }
 
   void count_look_alike_spaces(std::string_view content) {
+    // Most lines are ASCII alone, which a count the compiler vectorises
+    // tells at once.
+    if (std::count_if(content.begin(), content.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) == 0) {
+      return;
+    }
     for (std::size_t at = 0; at < content.size(); ++at) {
       if (static_cast<unsigned char>(content[at]) >= 0x80 &&
           space_length(content, at, dialect_.thousands_mark) > 1) {
@@ -168,12 +177,14 @@ class Pass {
       const std::string_view content = line_text(text_line);
       const std::size_t first = content.find_first_not_of(" \t");
       ++score_.problems;
-      problem(
-          ReadingProblemKind::text_line, text_line,
-          line_starts_[text_line - 1] + (first == std::string_view::npos ? 0 : first), 1,
-          std::string(is_comment_line(content) ? "a comment line" : "a header line (no field is a number)") +
-              " below the first record: --fix drops such lines only above the first record and after the "
-              "last");
+      problem(ReadingProblemKind::text_line, text_line,
+              line_starts_[text_line - 1] + (first == std::string_view::npos ? 0 : first), 1, [&] {
+                return std::string(is_comment_line(content) ? "a comment line"
+                                                            : "a header line (no field is a number)") +
+                       " below the first record: --fix drops such lines only above the first record and "
+                       "after the "
+                       "last";
+              });
     }
     text_lines_after_.clear();
   }
@@ -190,7 +201,7 @@ class Pass {
       ++score_.problems;
       problem(zero_first ? ReadingProblemKind::zero_byte : ReadingProblemKind::control_z, line,
               begin + static_cast<std::size_t>(at - content.data()), 1,
-              zero_first ? "zero byte" : "control-Z before the end of the file");
+              [&] { return std::string(zero_first ? "zero byte" : "control-Z before the end of the file"); });
       return;
     }
     const bool fits = splitter_.split(begin, end, fields_);
@@ -222,8 +233,9 @@ class Pass {
     text_lines_between_records();
     if (!fits) {
       ++score_.problems;
-      problem(ReadingProblemKind::field_count, line, begin, end - begin,
-              "the line's text does not fit the widths of the table's other lines");
+      problem(ReadingProblemKind::field_count, line, begin, end - begin, [&] {
+        return std::string("the line's text does not fit the widths of the table's other lines");
+      });
       return;
     }
     if (reading_ != nullptr) {
@@ -232,7 +244,8 @@ class Pass {
     if (dialect_.row_labels) {
       if (cells_.size() < 2) {
         ++score_.problems;
-        problem(ReadingProblemKind::field_count, line, fields_[0].start, 1, "a row label alone, no record");
+        problem(ReadingProblemKind::field_count, line, fields_[0].start, 1,
+                [&] { return std::string("a row label alone, no record"); });
         return;
       }
       if (reading_ != nullptr) {
@@ -248,10 +261,10 @@ class Pass {
       // one line, as Fortran's list-directed output writes it.
       if (pending_.empty() && count < LEADING_FIELD_COUNT) {
         ++score_.problems;
-        problem(
-            ReadingProblemKind::field_count, line, fields_[first_field].start, 1,
-            counted(count, "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
-                " (three index fields and ten values), nor the start of a record that goes on over lines");
+        problem(ReadingProblemKind::field_count, line, fields_[first_field].start, 1, [&] {
+          return counted(count, "field", "fields") + ", not " + std::to_string(FIELD_COUNT) +
+                 " (three index fields and ten values), nor the start of a record that goes on over lines";
+        });
         return;
       }
       pending_.insert(pending_.end(), cells_.begin() + static_cast<std::ptrdiff_t>(first_field),
@@ -262,9 +275,10 @@ class Pass {
       if (pending_.size() > FIELD_COUNT) {
         const Cell& extra = pending_[FIELD_COUNT];
         score_.problems += pending_.back().line - pending_.front().line + 1;
-        problem(ReadingProblemKind::field_count, extra.line, extra.field.start, end - extra.field.start,
-                "a record that goes on over lines has " + counted(pending_.size(), "field", "fields") +
-                    ", not " + std::to_string(FIELD_COUNT));
+        problem(ReadingProblemKind::field_count, extra.line, extra.field.start, end - extra.field.start, [&] {
+          return "a record that goes on over lines has " + counted(pending_.size(), "field", "fields") +
+                 ", not " + std::to_string(FIELD_COUNT);
+        });
         pending_.clear();
         return;
       }
@@ -277,12 +291,13 @@ class Pass {
       const Field& at =
           too_many ? fields_[first_field + static_cast<std::size_t>(dialect_.columns)] : fields_[first_field];
       ++score_.problems;
-      problem(ReadingProblemKind::field_count, line, at.start, too_many ? end - at.start : 1,
-              (splitter_.more_fields ? "more than " + counted(count, "field", "fields")
-                                     : counted(count, "field", "fields")) +
-                  ", not " + std::to_string(dialect_.columns) +
-                  (dialect_.columns == FIELD_COUNT ? " (three index fields and ten values)"
-                                                   : " as on the table's other lines"));
+      problem(ReadingProblemKind::field_count, line, at.start, too_many ? end - at.start : 1, [&] {
+        return (splitter_.more_fields ? "more than " + counted(count, "field", "fields")
+                                      : counted(count, "field", "fields")) +
+               ", not " + std::to_string(dialect_.columns) +
+               (dialect_.columns == FIELD_COUNT ? " (three index fields and ten values)"
+                                                : " as on the table's other lines");
+      });
       return;
     }
     if (reading_ != nullptr) {
@@ -308,8 +323,9 @@ class Pass {
                    cell.value,  cell.read.missing,       static_cast<std::int16_t>(cell.power)};
       if (cell.read.kind == FieldKind::other) {
         const std::string_view written = field_text(field);
-        problem(ReadingProblemKind::not_a_number, cell.line, field.start, written.size(),
-                "field " + std::to_string(k + 1) + " " + shown_start(written) + " is not a number");
+        problem(ReadingProblemKind::not_a_number, cell.line, field.start, written.size(), [&] {
+          return "field " + std::to_string(k + 1) + " " + shown_start(written) + " is not a number";
+        });
         numbers = false;
         continue;
       }
@@ -376,19 +392,20 @@ class Pass {
     }
     message += ", which every field of its column has";
     problem(ReadingProblemKind::ambiguous, cell.line, cell.field.start, cell.field.end - cell.field.start,
-            std::move(message));
+            [&] { return message; });
   }
 
   void missing_value(const Cell& cell, std::size_t k) {
     const std::string_view written = field_text(cell.field);
     if (cell.read.missing == Missing::empty) {
       problem(ReadingProblemKind::empty_field, cell.line, cell.field.start, 1,
-              "field " + std::to_string(k + 1) + " is empty");
+              [&] { return "field " + std::to_string(k + 1) + " is empty"; });
     } else {
-      problem(ReadingProblemKind::missing_value, cell.line, cell.field.start, written.size(),
-              "field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
-                  std::string(missing_name(cell.read.missing)) +
-                  ": a missing value, which the value file cannot hold");
+      problem(ReadingProblemKind::missing_value, cell.line, cell.field.start, written.size(), [&] {
+        return "field " + std::to_string(k + 1) + " " + shown_start(written) + " is " +
+               std::string(missing_name(cell.read.missing)) +
+               ": a missing value, which the value file cannot hold";
+      });
     }
   }
 
