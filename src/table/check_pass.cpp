@@ -408,10 +408,7 @@ class TableChecker {
     const bool blank = std::all_of(head.begin(), head.end(), [](char c) { return is_white_space(c); });
     RecordLineReport written;
     // Most lines hold nothing a person reads as a space but spaces and tabs.
-    // Counted, not searched with an early end: the count is vectorised.
-    const bool plain = std::count_if(head.begin(), head.end(), [](char c) {
-                         return c == '\f' || c == '\v' || static_cast<unsigned char>(c) >= 0x80;
-                       }) == 0;
+    const bool plain = !holds_byte_outside_ascii(head, '\f', '\v');
     scan_index_fields(record_line(plain ? head : as_a_person_parts_it(head)), written);
     const Position at{position_.line, display_column(head, written[0].start)};
     for (const GridFinding& finding : grid_.line(read_, named_record(written), at, blank)) {

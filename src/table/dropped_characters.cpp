@@ -61,8 +61,9 @@ std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view
   }
   LostCharacters lost = std::move(*lost_from_next_line_);
   lost_from_next_line_.reset();
-  const std::string whole = lost.characters + std::string(line);
-  const ValueRecord as_written = scan_record_line(record_line(whole));
+  as_written_.assign(lost.characters);
+  as_written_.append(line);
+  const ValueRecord as_written = scan_record_line(record_line(as_written_));
   const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
     return host::bit_cast<std::uint32_t>(a) == host::bit_cast<std::uint32_t>(b);
   });

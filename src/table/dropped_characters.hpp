@@ -46,4 +46,5 @@ class DroppedCharacterCheck {
   };
   std::optional<LostCharacters> lost_from_next_line_;
   std::optional<DroppedFinding> one_character_line_;  // its place and the message's start
+  std::string as_written_;                            // a line with its lost characters, kept for its room
 };

@@ -3,6 +3,8 @@
 // are read into UTF-8, each byte's origin kept for positions in the table.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "table/reading_parts.hpp"
 #include "text/diagnostics.hpp"
@@ -65,6 +67,16 @@ constexpr std::array<char16_t, 32> WINDOWS_1252_HIGH = {
 
 bool is_utf8(std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    // Most of a table is ASCII: eight bytes at a time where none is
+    // outside it.
+    if (at + 8 <= bytes.size()) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, bytes.data() + at, 8);
+      if ((eight & 0x8080808080808080ULL) == 0) {
+        at += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(bytes[at]) < 0x80) {
       ++at;
       continue;

@@ -155,11 +155,8 @@ class Pass {
   }
 
   void count_look_alike_spaces(std::string_view content) {
-    // Most lines are ASCII alone, which a count the compiler vectorises
-    // tells at once.
-    if (std::count_if(content.begin(), content.end(),
-                      [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) == 0) {
-      return;
+    if (!holds_byte_outside_ascii(content)) {
+      return;  // as most lines are
     }
     for (std::size_t at = 0; at < content.size(); ++at) {
       if (static_cast<unsigned char>(content[at]) >= 0x80 &&

@@ -226,8 +226,12 @@ std::string shown_start(std::string_view text) {
 
 long display_column(std::string_view line, std::size_t offset) {
   const std::string_view before = line.substr(0, std::min(offset, line.size()));
-  return 1 + static_cast<long>(std::count_if(before.begin(), before.end(),
-                                             [](char c) { return !is_continuation_byte(c); }));
+  // A sum with no early end, which is vectorised.
+  long continuation_bytes = 0;
+  for (const char c : before) {
+    continuation_bytes += is_continuation_byte(c) ? 1 : 0;
+  }
+  return 1 + static_cast<long>(before.size()) - continuation_bytes;
 }
 
 std::size_t byte_at_column(std::string_view line, long column) {

@@ -46,6 +46,18 @@ std::string shown_start(std::string_view text);
 inline constexpr std::size_t LONGEST_CHARACTER = 4;
 inline bool is_continuation_byte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
+// Whether `text` holds a byte outside ASCII, or one of `also` (at most two
+// control characters). A whole line is looked at, with no early end: the
+// loop is vectorised.
+inline bool holds_byte_outside_ascii(std::string_view text, char also = 0x7F, char or_also = 0x7F) {
+  unsigned char found = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    found |= static_cast<unsigned char>((byte >> 7) | (c == also) | (c == or_also));
+  }
+  return found != 0;
+}
+
 // The column of byte `offset` of a line as editors and compilers count it: a
 // UTF-8 character counts once, whatever its bytes. From 1.
 long display_column(std::string_view line, std::size_t offset);
