@@ -224,9 +224,17 @@ std::optional<bool> utf16_without_mark(std::string_view bytes) {
 }
 
 // Control characters other than white space and the end-of-file mark, in
-// more than a twentieth of the first characters: no text a person wrote.
+// more than a twentieth of the first characters before any line in UTF-16:
+// no text a person wrote.
 bool looks_binary(std::string_view text) {
-  const std::string_view start = text.substr(0, 4096);
+  std::string_view start = text.substr(0, 4096);
+  for (std::size_t at = start.find_first_of("\n\r"); at != std::string_view::npos;
+       at = start.find_first_of("\n\r", at + 1)) {
+    if (starts_with_utf16_mark(start.substr(at + 1))) {
+      start = start.substr(0, at + 1);
+      break;
+    }
+  }
   const auto controls = std::count_if(start.begin(), start.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && byte != 26) ||
