@@ -200,10 +200,23 @@ void decode_by_line(std::string_view bytes, std::size_t start, Encoding first, D
   decoded.transcoded = true;
 }
 
+// The table's first bytes, up to a line that starts with UTF-16's byte-order
+// mark: what tells the table's own encoding, not a file joined on.
+std::string_view first_bytes(std::string_view bytes) {
+  std::string_view start = bytes.substr(0, 4096);
+  for (std::size_t at = start.find_first_of("\n\r"); at != std::string_view::npos;
+       at = start.find_first_of("\n\r", at + 1)) {
+    if (starts_with_utf16_mark(start.substr(at + 1))) {
+      return start.substr(0, at + 1);
+    }
+  }
+  return start;
+}
+
 // UTF-16 without its mark: text of ASCII characters has a zero byte in
 // every other place.
 std::optional<bool> utf16_without_mark(std::string_view bytes) {
-  const std::size_t looked = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+  const std::size_t looked = first_bytes(bytes).size() & ~std::size_t{1};
   std::size_t even_zeros = 0;
   std::size_t odd_zeros = 0;
   for (std::size_t at = 0; at < looked; at += 2) {
@@ -224,17 +237,9 @@ std::optional<bool> utf16_without_mark(std::string_view bytes) {
 }
 
 // Control characters other than white space and the end-of-file mark, in
-// more than a twentieth of the first characters before any line in UTF-16:
-// no text a person wrote.
+// more than a twentieth of the first characters: no text a person wrote.
 bool looks_binary(std::string_view text) {
-  std::string_view start = text.substr(0, 4096);
-  for (std::size_t at = start.find_first_of("\n\r"); at != std::string_view::npos;
-       at = start.find_first_of("\n\r", at + 1)) {
-    if (starts_with_utf16_mark(start.substr(at + 1))) {
-      start = start.substr(0, at + 1);
-      break;
-    }
-  }
+  const std::string_view start = first_bytes(text);
   const auto controls = std::count_if(start.begin(), start.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && byte != 26) ||
