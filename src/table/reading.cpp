@@ -42,9 +42,12 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
   }
   reading.mark_length = decoded.mark_length;
   reading.line_starts = line_starts_of(reading.text, reading.counts);
-  if (decoded.encoding != Encoding::utf8 && decoded.encoding != Encoding::utf8_with_mark) {
-    reading.line_origins =
-        line_origins_of(reading.text, reading.line_starts, decoded.encoding, decoded.mark_length);
+  reading.counts.later_byte_order_marks = decoded.later_byte_order_marks;
+  std::vector<EncodingChange> later_encodings;
+  if (decoded.transcoded) {
+    reading.stretches = std::move(decoded.stretches);
+    reading.line_origins = line_origins_of(reading.text, reading.line_starts, reading.stretches);
+    later_encodings = encoding_changes(reading.stretches, reading.line_starts);
   }
   const ReadingCounts counts_of_the_text = reading.counts;  // its line ends, before any pass
   const std::size_t lines = reading.line_starts.size() - 1;
@@ -141,6 +144,7 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
     if (!read_by) {
       reading.dialect = dialects[k];
       reading.dialect.encoding = decoded.encoding;
+      reading.dialect.later_encodings = later_encodings;
       reading.records.reserve(std::min(lines, record_limit));
       score = run_pass(reading.text, reading.line_starts, reading.dialect, &reading, lines, record_limit);
       read_by = k;
@@ -169,6 +173,7 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
   });
   Dialect chosen = dialects[top.front()];
   chosen.encoding = decoded.encoding;
+  chosen.later_encodings = later_encodings;
   if (read_by != top.front()) {
     reading.records.clear();
     reading.problems.clear();

@@ -48,8 +48,16 @@ enum class Separator : std::uint8_t {
 
 struct AffixRules;
 
+// Where a table pieced together from files of other encodings changes
+// encoding: from line `line` (from 1) on.
+struct EncodingChange {
+  std::uint32_t line;
+  Encoding encoding;
+};
+
 struct Dialect {
-  Encoding encoding = Encoding::utf8;
+  Encoding encoding = Encoding::utf8;           // of the table's first lines
+  std::vector<EncodingChange> later_encodings;  // where it changes
   Separator separator = Separator::white_space;
   char decimal_mark = '.';
   std::string_view thousands_mark;            // empty: none; else its UTF-8 text
@@ -136,6 +144,15 @@ struct ReadingCounts {
   long other_spellings = 0;  // digits of another script, or an exponent as a power of ten
   long line_ends_crlf = 0;
   long line_ends_cr = 0;
+  long later_byte_order_marks = 0;  // UTF-16's, where a file was joined on, not read as text
+};
+
+// A stretch of the table in one encoding: read into the reading's text from
+// `start` on, from byte `origin` of the table on.
+struct EncodedStretch {
+  std::uint32_t start;
+  std::uint32_t origin;
+  Encoding encoding;
 };
 
 struct TableReading {
@@ -148,6 +165,7 @@ struct TableReading {
   // Where each line starts in the table's bytes, where its encoding was
   // undone; empty where the text is the table's own bytes after the mark.
   std::vector<std::uint32_t> line_origins;
+  std::vector<EncodedStretch> stretches;   // where the encoding was undone: the first from the text's start
   std::vector<std::uint32_t> line_starts;  // of each line in `text`, and its end
   Dialect dialect;
   std::string description;  // "read as: ..."

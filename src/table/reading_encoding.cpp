@@ -91,13 +91,33 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
-void decode_utf16(std::string_view bytes, std::size_t start, bool little_endian, DecodedText& decoded) {
+constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+
+bool starts_with_utf16_mark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// A new stretch from the text's end and byte `origin` on, where its
+// encoding is not the last one's.
+void begin_stretch(DecodedText& decoded, std::size_t origin, Encoding encoding) {
+  if (!decoded.stretches.empty() && decoded.stretches.back().encoding == encoding) {
+    return;
+  }
+  decoded.stretches.push_back(
+      {static_cast<std::uint32_t>(decoded.decoded.size()), static_cast<std::uint32_t>(origin), encoding});
+}
+
+// UTF-16 from `start` until a line that starts with UTF-8's byte-order mark,
+// where a file in UTF-8 was joined on; returns where it stopped.
+std::size_t decode_utf16(std::string_view bytes, std::size_t start, bool little_endian,
+                         DecodedText& decoded) {
   const auto unit_at = [&](std::size_t at) {
     const auto first = static_cast<unsigned char>(bytes[at]);
     const auto second = static_cast<unsigned char>(bytes[at + 1]);
     return static_cast<char32_t>(little_endian ? first | (second << 8) : (first << 8) | second);
   };
-  for (std::size_t at = start; at + 1 < bytes.size(); at += 2) {
+  std::size_t at = start;
+  for (; at + 1 < bytes.size(); at += 2) {
     char32_t c = unit_at(at);
     if (c >= 0xD800 && c <= 0xDBFF && at + 3 < bytes.size()) {
       const char32_t low = unit_at(at + 2);
@@ -108,13 +128,107 @@ void decode_utf16(std::string_view bytes, std::size_t start, bool little_endian,
       }
     }
     append(decoded, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+    if ((c == '\n' || c == '\r') && bytes.substr(at + 2).starts_with(UTF8_MARK)) {
+      return at + 2;
+    }
   }
+  return bytes.size();
+}
+
+// What a line's bytes are: ASCII reads alike in every encoding the table's
+// stretches may be in.
+enum class LineBytes : std::uint8_t { ascii, utf8, other };
+
+LineBytes line_bytes(std::string_view line) {
+  const auto first_high =
+      std::find_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (first_high == line.end()) {
+    return LineBytes::ascii;
+  }
+  return is_utf8(line.substr(static_cast<std::size_t>(first_high - line.begin()))) ? LineBytes::utf8
+                                                                                   : LineBytes::other;
+}
+
+void append_windows_1252(DecodedText& decoded, std::string_view bytes) {
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    append(decoded, byte >= 0x80 && byte < 0xA0 ? WINDOWS_1252_HIGH[byte - 0x80] : byte);
+  }
+}
+
+// A table that is not UTF-8 throughout, from `start`: pieced together from
+// files written by other programs, each line is read as UTF-8 where it is
+// UTF-8 and as Windows-1252 where it is not, and a line that starts with
+// UTF-16's byte-order mark starts a stretch in UTF-16. UTF-8's mark, which
+// a joined file may start with, is kept as the space a person sees. A
+// stretch's encoding is decided by its first line outside ASCII.
+void decode_by_line(std::string_view bytes, std::size_t start, Encoding first, DecodedText& decoded) {
+  decoded.decoded.reserve(decoded.decoded.size() + bytes.size() - start + (bytes.size() - start) / 2);
+  decoded.stretches.push_back(
+      {static_cast<std::uint32_t>(decoded.decoded.size()), static_cast<std::uint32_t>(start), first});
+  bool decided = false;  // by a line outside ASCII
+  for (std::size_t at = start; at < bytes.size();) {
+    if (starts_with_utf16_mark(bytes.substr(at))) {
+      const bool little_endian = bytes[at] == '\xFF';
+      if (at > start) {
+        ++decoded.later_byte_order_marks;
+      }
+      if (decoded.stretches.back().start == decoded.decoded.size()) {
+        decoded.stretches.pop_back();  // no line before the mark is in it
+      }
+      begin_stretch(decoded, at + 2,
+                    little_endian ? Encoding::utf16_little_endian : Encoding::utf16_big_endian);
+      at = decode_utf16(bytes, at + 2, little_endian, decoded);
+      begin_stretch(decoded, at, Encoding::utf8);
+      decided = false;
+      continue;
+    }
+    const std::size_t line_end = std::min(bytes.find_first_of("\n\r", at), bytes.size() - 1) + 1;
+    const std::string_view line = bytes.substr(at, line_end - at);
+    const LineBytes kind = line_bytes(line);
+    if (kind != LineBytes::ascii) {
+      const Encoding encoding = kind == LineBytes::utf8 ? Encoding::utf8 : Encoding::windows_1252;
+      if (!decided) {
+        // A byte-order mark at the table's start says UTF-8 where its line is.
+        decoded.stretches.back().encoding =
+            encoding == Encoding::utf8 && first == Encoding::utf8_with_mark ? first : encoding;
+        decided = true;
+      } else if (const Encoding last = decoded.stretches.back().encoding;
+                 (last == Encoding::utf8_with_mark ? Encoding::utf8 : last) != encoding) {
+        begin_stretch(decoded, at, encoding);
+      }
+    }
+    if (kind == LineBytes::other) {
+      append_windows_1252(decoded, line);
+    } else {
+      decoded.decoded += line;
+    }
+    at = line_end;
+  }
+  if (decoded.stretches.size() > 1 && decoded.stretches.back().start == decoded.decoded.size()) {
+    decoded.stretches.pop_back();  // nothing after the last UTF-16 stretch
+  }
+  decoded.encoding = decoded.stretches.front().encoding;
+  decoded.transcoded = true;
+}
+
+// The table's first bytes, up to a line that starts with UTF-16's byte-order
+// mark: what tells the table's own encoding, not a file joined on.
+std::string_view first_bytes(std::string_view bytes) {
+  std::string_view start = bytes.substr(0, 4096);
+  for (std::size_t at = start.find_first_of("\n\r"); at != std::string_view::npos;
+       at = start.find_first_of("\n\r", at + 1)) {
+    if (starts_with_utf16_mark(start.substr(at + 1))) {
+      return start.substr(0, at + 1);
+    }
+  }
+  return start;
 }
 
 // UTF-16 without its mark: text of ASCII characters has a zero byte in
 // every other place.
 std::optional<bool> utf16_without_mark(std::string_view bytes) {
-  const std::size_t looked = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+  const std::size_t looked = first_bytes(bytes).size() & ~std::size_t{1};
   std::size_t even_zeros = 0;
   std::size_t odd_zeros = 0;
   for (std::size_t at = 0; at < looked; at += 2) {
@@ -137,7 +251,7 @@ std::optional<bool> utf16_without_mark(std::string_view bytes) {
 // Control characters other than white space and the end-of-file mark, in
 // more than a twentieth of the first characters: no text a person wrote.
 bool looks_binary(std::string_view text) {
-  const std::string_view start = text.substr(0, 4096);
+  const std::string_view start = first_bytes(text);
   const auto controls = std::count_if(start.begin(), start.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f' && byte != 26) ||
@@ -154,18 +268,19 @@ DecodedText decode_table(std::string_view bytes) {
     decoded.not_a_table = name;
     return decoded;
   }
-  constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    const bool little_endian = bytes[0] == '\xFF';
-    decoded.encoding = little_endian ? Encoding::utf16_little_endian : Encoding::utf16_big_endian;
+  if (starts_with_utf16_mark(bytes)) {
     decoded.mark_length = 2;
-    decode_utf16(bytes, 2, little_endian, decoded);
-    decoded.transcoded = true;
+    decode_by_line(bytes, 0, Encoding::utf8, decoded);
     return decoded;
   }
   if (const auto little_endian = utf16_without_mark(bytes)) {
-    decoded.encoding = *little_endian ? Encoding::utf16_little_endian : Encoding::utf16_big_endian;
-    decode_utf16(bytes, 0, *little_endian, decoded);
+    decoded.stretches.push_back(
+        {0, 0, *little_endian ? Encoding::utf16_little_endian : Encoding::utf16_big_endian});
+    const std::size_t end = decode_utf16(bytes, 0, *little_endian, decoded);
+    if (end < bytes.size()) {
+      decode_by_line(bytes, end, Encoding::utf8, decoded);
+    }
+    decoded.encoding = decoded.stretches.front().encoding;
     decoded.transcoded = true;
     return decoded;
   }
@@ -173,21 +288,17 @@ DecodedText decode_table(std::string_view bytes) {
     decoded.not_a_table = "a binary file";
     return decoded;
   }
+  Encoding first = Encoding::utf8;
   if (bytes.starts_with(UTF8_MARK)) {
-    decoded.encoding = Encoding::utf8_with_mark;
+    first = Encoding::utf8_with_mark;
     decoded.mark_length = UTF8_MARK.size();
-    bytes.remove_prefix(UTF8_MARK.size());
   }
-  if (is_utf8(bytes)) {
-    decoded.text = bytes;
+  // Most tables are UTF-8 throughout: their bytes are the text.
+  if (is_utf8(bytes.substr(decoded.mark_length))) {
+    decoded.encoding = first;
+    decoded.text = bytes.substr(decoded.mark_length);
     return decoded;
   }
-  decoded.encoding = Encoding::windows_1252;
-  decoded.decoded.reserve(bytes.size() + bytes.size() / 2);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    append(decoded, byte >= 0x80 && byte < 0xA0 ? WINDOWS_1252_HIGH[byte - 0x80] : byte);
-  }
-  decoded.transcoded = true;
+  decode_by_line(bytes, decoded.mark_length, first, decoded);
   return decoded;
 }

@@ -15,14 +15,16 @@
 #include "table/reading.hpp"
 
 // The table's characters in UTF-8: `text`, the table's own bytes where they
-// are UTF-8, else `decoded`.
+// are UTF-8, else `decoded`, read stretch by stretch, each in its encoding.
 struct DecodedText {
   bool transcoded = false;
   std::string decoded;
   std::string_view text;
   std::size_t mark_length = 0;
   Encoding encoding = Encoding::utf8;
-  std::string_view not_a_table;  // "a gzip-compressed file", ...: the bytes are no table
+  std::vector<EncodedStretch> stretches;  // where transcoded: the first from the text's start
+  long later_byte_order_marks = 0;        // UTF-16's, at the start of a stretch, not read as text
+  std::string_view not_a_table;           // "a gzip-compressed file", ...: the bytes are no table
 };
 
 DecodedText decode_table(std::string_view bytes);
@@ -218,6 +220,13 @@ std::string value_text(const ReadNumber& number);
 std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts,
                           bool converters_own = true);
 
-// Where each line starts in the table's bytes, for a text decoded from them.
+// Where each line starts in the table's bytes, for a text decoded from them
+// stretch by stretch.
 std::vector<std::uint32_t> line_origins_of(std::string_view text, const std::vector<std::uint32_t>& starts,
-                                           Encoding encoding, std::size_t mark_length);
+                                           const std::vector<EncodedStretch>& stretches);
+
+// Where the table's encoding changes, by line, for a text decoded stretch
+// by stretch: each stretch after the first whose encoding is not the one
+// before it.
+std::vector<EncodingChange> encoding_changes(const std::vector<EncodedStretch>& stretches,
+                                             const std::vector<std::uint32_t>& line_starts);

@@ -28,10 +28,19 @@ std::string value_text(const ReadNumber& number) {
 std::string dialect_words(const Dialect& dialect, const ReadingCounts& counts, bool with_counts,
                           bool converters_own) {
   std::vector<std::string> words;
-  constexpr std::string_view ENCODINGS[] = {"", "UTF-8 with a byte-order mark", "UTF-16 little-endian",
+  constexpr std::string_view ENCODINGS[] = {"UTF-8", "UTF-8 with a byte-order mark", "UTF-16 little-endian",
                                             "UTF-16 big-endian", "Windows-1252"};
-  if (dialect.encoding != Encoding::utf8) {
-    words.emplace_back(ENCODINGS[static_cast<int>(dialect.encoding)]);
+  // UTF-8 throughout goes without saying; a table pieced together from
+  // files of other encodings is told stretch by stretch.
+  if (dialect.encoding != Encoding::utf8 || !dialect.later_encodings.empty()) {
+    std::string encodings(ENCODINGS[static_cast<int>(dialect.encoding)]);
+    for (const EncodingChange& change : dialect.later_encodings) {
+      encodings += ", ";
+      encodings += ENCODINGS[static_cast<int>(change.encoding)];
+      encodings += " from line ";
+      encodings += std::to_string(change.line);
+    }
+    words.push_back(std::move(encodings));
   }
   if (!dialect.field_ends.empty()) {
     words.emplace_back("fixed-width fields");

@@ -244,9 +244,8 @@ FixedTable fix_table_text(std::string_view table, const std::string& name, std::
   }
   const ReadingCounts& counts = reading.counts;
   fixed.record_lines = static_cast<long>(reading.records.size());
-  fixed.byte_order_marks = reading.mark_length > 0 ? 1 : 0;
-  fixed.encoding_changed =
-      reading.dialect.encoding != Encoding::utf8 && reading.dialect.encoding != Encoding::utf8_with_mark;
+  fixed.byte_order_marks = (reading.mark_length > 0 ? 1 : 0) + counts.later_byte_order_marks;
+  fixed.encoding_changed = reading.decoded != nullptr;  // the text is not the table's own bytes
   fixed.spaces_made_plain = counts.look_alike_spaces;
   fixed.minus_signs_made_plain = counts.look_alike_minus_signs;
   fixed.quoted_fields = counts.quoted_fields;

@@ -1,5 +1,6 @@
 #include "dialect_generator.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -420,6 +421,38 @@ std::string encoded(const std::string& text, Encoding encoding) {
   return bytes;
 }
 
+// A table pieced together from two files: its lines from a line drawn on
+// written by another program, in another encoding, with its byte-order
+// mark where that encoding has one. Windows-1252 holds Latin-1's
+// characters alone; a part with others is written in UTF-16.
+std::string joined_from_two_files(const std::string& text, const Drawn& drawn,
+                                  const std::function<std::uint32_t(std::uint32_t)>& choose,
+                                  std::string& described_join) {
+  const std::uint32_t lines_before = 1 + choose(40);
+  std::size_t split = 0;
+  for (std::uint32_t lines = lines_before; lines > 0 && split != std::string::npos; --lines) {
+    split = text.find(drawn.line_end, split);
+    split = split == std::string::npos ? split : split + drawn.line_end.size();
+  }
+  if (split == std::string::npos || split == text.size()) {
+    return encoded(text, drawn.encoding);
+  }
+  const std::string rest = text.substr(split);
+  const bool latin1 = std::none_of(rest.begin(), rest.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0xC4 &&
+           static_cast<unsigned char>(c) < 0xF8;  // a lead byte past U+00FF
+  });
+  const Encoding later[] = {Encoding::utf8_with_mark, Encoding::windows_1252, Encoding::utf16_little_endian,
+                            Encoding::utf16_big_endian};
+  Encoding encoding = later[choose(std::size(later))];
+  if (encoding == Encoding::windows_1252 && (!latin1 || drawn.encoding == Encoding::windows_1252)) {
+    encoding = Encoding::utf16_little_endian;
+  }
+  described_join = ", joined from line " + std::to_string(lines_before + 1) + " in encoding " +
+                   std::to_string(static_cast<int>(encoding));
+  return encoded(text.substr(0, split), drawn.encoding) + encoded(rest, encoding);
+}
+
 }  // namespace
 
 DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& choose, int records) {
@@ -529,6 +562,14 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
     if (drawn.final_line_end) {
       end_line();
     }
+  }
+  // A table in UTF-8 or Windows-1252 is sometimes joined with another file.
+  const bool eight_bit = drawn.encoding == Encoding::utf8 || drawn.encoding == Encoding::windows_1252;
+  if (eight_bit && choose(4) == 0) {
+    std::string described_join;
+    table.bytes = joined_from_two_files(text, drawn, choose, described_join);
+    table.dialect += described_join;
+    return table;
   }
   table.bytes = encoded(text, drawn.encoding);
   return table;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <random>
 #include <string>
 
@@ -219,6 +220,185 @@ TEST(Reading, PlacesEachNumberInTheTablesOwnBytes) {
     EXPECT_EQ(static_cast<std::size_t>(offset), original_offset(reading, number.start))
         << reading.description;
   }
+}
+
+// Tables pieced together from files of other encodings, each file's lines
+// written by the program that made it: UTF-8 with a minus sign (U+2212) and
+// a narrow no-break space, Windows-1252 with an en dash and a no-break
+// space, UTF-16 in ASCII. Each part is read in its own encoding, the
+// reading says where the encoding changes, the fix gives every value with
+// its sign, and places are told in the table's own bytes and columns.
+enum class Part : std::uint8_t { utf8, utf8_with_mark, windows_1252, utf16_little_endian, utf16_big_endian };
+
+struct JoinedCase {
+  const char* name;
+  std::vector<Part> parts;
+  std::string description;  // a part of the "read as" line
+};
+
+const JoinedCase JOINED_CASES[] = {
+    {"utf8_then_windows_1252",
+     {Part::utf8, Part::windows_1252},
+     "read as: UTF-8, Windows-1252 from line 21,"},
+    {"windows_1252_then_utf8",
+     {Part::windows_1252, Part::utf8},
+     "read as: Windows-1252, UTF-8 from line 21,"},
+    {"windows_1252_then_utf8_with_its_mark",
+     {Part::windows_1252, Part::utf8_with_mark},
+     "read as: Windows-1252, UTF-8 from line 21,"},
+    {"utf8_with_its_mark_then_windows_1252",
+     {Part::utf8_with_mark, Part::windows_1252},
+     "read as: UTF-8 with a byte-order mark, Windows-1252 from line 21,"},
+    {"utf8_then_utf16_little_endian",
+     {Part::utf8, Part::utf16_little_endian},
+     "read as: UTF-8, UTF-16 little-endian from line 21,"},
+    {"windows_1252_then_utf16_big_endian",
+     {Part::windows_1252, Part::utf16_big_endian},
+     "read as: Windows-1252, UTF-16 big-endian from line 21,"},
+    {"utf16_then_utf8_with_its_mark",
+     {Part::utf16_little_endian, Part::utf8_with_mark},
+     "read as: UTF-16 little-endian, UTF-8 from line 21,"},
+    {"utf8_windows_1252_and_utf8_again",
+     {Part::utf8, Part::windows_1252, Part::utf8},
+     "read as: UTF-8, Windows-1252 from line 21, UTF-8 from line 41,"},
+};
+
+constexpr int LINES_PER_PART = 20;
+
+// Value `k` (from 0) of record `record`: every other one negative.
+float joined_value(int record, int k) {
+  const auto magnitude = static_cast<float>(100 * record + k + 1);
+  return k % 2 == 0 ? -magnitude : magnitude;
+}
+
+// A line's characters in UTF-8 as the part's program writes them; `fourth`
+// gets where its fourth field starts.
+std::string joined_line(Part part, int record, const std::string& fifth_field,
+                        std::size_t* fourth = nullptr) {
+  const bool eight_bit = part == Part::utf8 || part == Part::utf8_with_mark;
+  const std::string space_after_index = eight_bit                    ? "\xE2\x80\xAF"
+                                        : part == Part::windows_1252 ? "\xC2\xA0"
+                                                                     : " ";
+  const std::string minus = eight_bit ? "\xE2\x88\x92" : part == Part::windows_1252 ? "\xE2\x80\x93" : "-";
+  const GridPoint point = grid_point(record);
+  std::string line = std::to_string(point.a) + " " + std::to_string(point.b) + " " + std::to_string(point.c);
+  line += space_after_index;
+  if (fourth != nullptr) {
+    *fourth = line.size();
+  }
+  for (int k = 0; k < VALUE_FIELD_COUNT; ++k) {
+    line += k == 0 ? "" : " ";
+    const float value = joined_value(record, k);
+    line += k == 1 && !fifth_field.empty()
+                ? fifth_field
+                : (value < 0 ? minus : "") + std::to_string(std::lround(std::fabs(value)));
+  }
+  return line + "\n";
+}
+
+// UTF-8 text in the part's encoding; Windows-1252 is given characters it holds.
+std::string in_part_encoding(Part part, const std::string& text) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    auto c = static_cast<char32_t>(static_cast<unsigned char>(text[at]));
+    const std::size_t length = c < 0x80 ? 1 : utf8_character(std::string_view(text).substr(at), c);
+    at += length;
+    if (part == Part::windows_1252) {
+      bytes += c == 0x2013 ? '\x96' : static_cast<char>(c);
+    } else if (part == Part::utf16_little_endian || part == Part::utf16_big_endian) {
+      const char high = static_cast<char>(c >> 8);
+      const char low = static_cast<char>(c & 0xFF);
+      bytes += part == Part::utf16_little_endian ? low : high;
+      bytes += part == Part::utf16_little_endian ? high : low;
+    } else {
+      bytes += text.substr(at - length, length);
+    }
+  }
+  return bytes;
+}
+
+struct JoinedTable {
+  std::string bytes;
+  std::vector<std::size_t> fourth_field_offsets;  // of each record's, in the bytes
+};
+
+// The parts joined, each a file's lines after its byte-order mark, if it
+// has one; with `fifth_field`, the first line of the last part holds it.
+JoinedTable joined_table(const std::vector<Part>& parts, const std::string& fifth_field = "") {
+  JoinedTable table;
+  int record = 0;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const Part part = parts[k];
+    table.bytes += part == Part::utf8_with_mark        ? "\xEF\xBB\xBF"
+                   : part == Part::utf16_little_endian ? "\xFF\xFE"
+                   : part == Part::utf16_big_endian    ? "\xFE\xFF"
+                                                       : "";
+    for (int line = 0; line < LINES_PER_PART; ++line, ++record) {
+      std::size_t fourth = 0;
+      const std::string text = joined_line(
+          part, record, k + 1 == parts.size() && line == 0 ? fifth_field : std::string(), &fourth);
+      table.fourth_field_offsets.push_back(table.bytes.size() +
+                                           in_part_encoding(part, text.substr(0, fourth)).size());
+      table.bytes += in_part_encoding(part, text);
+    }
+  }
+  return table;
+}
+
+class JoinedTables : public testing::TestWithParam<JoinedCase> {};
+
+TEST_P(JoinedTables, AreReadPartByPartInTheirEncodings) {
+  const JoinedCase& joined = GetParam();
+  const JoinedTable table = joined_table(joined.parts);
+  const FixedTable fixed = fix_table_text(table.bytes, "t", 3);
+  EXPECT_NE(std::string::npos, fixed.description.find(joined.description)) << fixed.description;
+  ASSERT_EQ("", fixed.errors);
+  const std::vector<ValueRecord> converted = converted_records(fixed.text);
+  const int records = static_cast<int>(joined.parts.size()) * LINES_PER_PART;
+  ASSERT_GE(converted.size(), static_cast<std::size_t>(records));
+  for (int record = 0; record < records; ++record) {
+    for (int k = 0; k < VALUE_FIELD_COUNT; ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(joined_value(record, k)),
+                std::bit_cast<std::uint32_t>(converted[static_cast<std::size_t>(record)][k]))
+          << "record " << record + 1 << ", value " << k + 1;
+    }
+  }
+  const TableReading reading = read_table(table.bytes);
+  ASSERT_EQ(static_cast<std::size_t>(records), reading.records.size());
+  for (std::size_t record = 0; record < reading.records.size(); ++record) {
+    EXPECT_EQ(table.fourth_field_offsets[record], original_offset(reading, reading.records[record][3].start))
+        << "record " << record + 1;
+  }
+}
+
+// A field no number, on the first line of the last part: the refusal names
+// its line and the column an editor shows it at, its characters counted,
+// the byte-order mark where a file was joined on among them.
+TEST_P(JoinedTables, AreRefusedAtTheLineAndColumnOfAFieldNoNumber) {
+  const JoinedCase& joined = GetParam();
+  const JoinedTable table = joined_table(joined.parts, "x");
+  const FixedTable fixed = fix_table_text(table.bytes, "t", 3);
+  const auto line = static_cast<int>(joined.parts.size() - 1) * LINES_PER_PART + 1;
+  const std::string mark = joined.parts.back() == Part::utf8_with_mark ? "\xEF\xBB\xBF" : "";
+  const std::string text = mark + joined_line(joined.parts.back(), line - 1, "x");
+  const std::size_t column = display_column(text, text.find(" x ") + 1);
+  EXPECT_NE(std::string::npos, fixed.errors.find("t:" + std::to_string(line) + ":" + std::to_string(column) +
+                                                 ": error: field 5 \"x\" is not a number"))
+      << fixed.errors;
+  EXPECT_EQ("", fixed.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, JoinedTables, testing::ValuesIn(JOINED_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A table in UTF-8 throughout is read from its own bytes, not copied.
+TEST(Reading, AUtf8TableIsReadFromItsOwnBytes) {
+  const JoinedTable table = joined_table({Part::utf8, Part::utf8});
+  const TableReading reading = read_table(table.bytes);
+  EXPECT_EQ(nullptr, reading.decoded);
+  EXPECT_EQ(table.bytes.data(), reading.text.data());
+  EXPECT_EQ(std::string::npos, reading.description.find("UTF")) << reading.description;
+  EXPECT_EQ(static_cast<std::size_t>(2 * LINES_PER_PART), reading.records.size());
 }
 
 // Where no value is lost, the fixed table converts to the grid's values bit
