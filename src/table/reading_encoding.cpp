@@ -97,14 +97,24 @@ bool starts_with_utf16_mark(std::string_view bytes) {
   return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
+// A stretch from the text's end and byte `origin` on: the last one, where
+// nothing has been read into it yet.
+void restart_stretch(DecodedText& decoded, std::size_t origin, Encoding encoding) {
+  const EncodedStretch stretch{static_cast<std::uint32_t>(decoded.decoded.size()),
+                               static_cast<std::uint32_t>(origin), encoding};
+  if (!decoded.stretches.empty() && decoded.stretches.back().start == stretch.start) {
+    decoded.stretches.back() = stretch;
+  } else {
+    decoded.stretches.push_back(stretch);
+  }
+}
+
 // A new stretch from the text's end and byte `origin` on, where its
 // encoding is not the last one's.
 void begin_stretch(DecodedText& decoded, std::size_t origin, Encoding encoding) {
-  if (!decoded.stretches.empty() && decoded.stretches.back().encoding == encoding) {
-    return;
+  if (decoded.stretches.empty() || decoded.stretches.back().encoding != encoding) {
+    restart_stretch(decoded, origin, encoding);
   }
-  decoded.stretches.push_back(
-      {static_cast<std::uint32_t>(decoded.decoded.size()), static_cast<std::uint32_t>(origin), encoding});
 }
 
 // UTF-16 from `start` until a line that starts with UTF-8's byte-order mark,
@@ -159,15 +169,23 @@ void append_windows_1252(DecodedText& decoded, std::string_view bytes) {
 // A table that is not UTF-8 throughout, from `start`: pieced together from
 // files written by other programs, each line is read as UTF-8 where it is
 // UTF-8 and as Windows-1252 where it is not, and a line that starts with
-// UTF-16's byte-order mark starts a stretch in UTF-16. UTF-8's mark, which
-// a joined file may start with, is kept as the space a person sees. A
-// stretch's encoding is decided by its first line outside ASCII.
+// UTF-16's byte-order mark starts a stretch in UTF-16. A stretch's
+// encoding is decided by its first line outside ASCII.
 void decode_by_line(std::string_view bytes, std::size_t start, Encoding first, DecodedText& decoded) {
   decoded.decoded.reserve(decoded.decoded.size() + bytes.size() - start + (bytes.size() - start) / 2);
   decoded.stretches.push_back(
       {static_cast<std::uint32_t>(decoded.decoded.size()), static_cast<std::uint32_t>(start), first});
   bool decided = false;  // by a line outside ASCII
   for (std::size_t at = start; at < bytes.size();) {
+    // UTF-8's mark where a file was joined on is no character a person
+    // sees: it is left out, as UTF-16's is, and says UTF-8 from there.
+    if (at > 0 && bytes.substr(at).starts_with(UTF8_MARK)) {
+      ++decoded.later_byte_order_marks;
+      at += UTF8_MARK.size();
+      restart_stretch(decoded, at, Encoding::utf8);
+      decided = true;
+      continue;
+    }
     if (starts_with_utf16_mark(bytes.substr(at))) {
       const bool little_endian = bytes[at] == '\xFF';
       if (at > start) {
@@ -210,6 +228,17 @@ void decode_by_line(std::string_view bytes, std::size_t start, Encoding first, D
   }
   decoded.encoding = decoded.stretches.front().encoding;
   decoded.transcoded = true;
+}
+
+// Whether a line after the first starts with UTF-8's byte-order mark.
+bool has_later_utf8_mark(std::string_view bytes) {
+  for (std::size_t at = bytes.find(UTF8_MARK, 1); at != std::string_view::npos;
+       at = bytes.find(UTF8_MARK, at + 1)) {
+    if (bytes[at - 1] == '\n' || bytes[at - 1] == '\r') {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The table's first bytes, up to a line that starts with UTF-16's byte-order
@@ -293,8 +322,9 @@ DecodedText decode_table(std::string_view bytes) {
     first = Encoding::utf8_with_mark;
     decoded.mark_length = UTF8_MARK.size();
   }
-  // Most tables are UTF-8 throughout: their bytes are the text.
-  if (is_utf8(bytes.substr(decoded.mark_length))) {
+  // Most tables are UTF-8 throughout, with no mark where a file was joined
+  // on: their bytes are the text.
+  if (is_utf8(bytes.substr(decoded.mark_length)) && !has_later_utf8_mark(bytes)) {
     decoded.encoding = first;
     decoded.text = bytes.substr(decoded.mark_length);
     return decoded;

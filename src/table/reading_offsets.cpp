@@ -60,7 +60,13 @@ std::vector<std::uint32_t> line_origins_of(std::string_view text, const std::vec
 std::vector<EncodingChange> encoding_changes(const std::vector<EncodedStretch>& stretches,
                                              const std::vector<std::uint32_t>& line_starts) {
   std::vector<EncodingChange> changes;
+  const auto plain = [](Encoding encoding) {
+    return encoding == Encoding::utf8_with_mark ? Encoding::utf8 : encoding;
+  };
   for (std::size_t k = 1; k < stretches.size(); ++k) {
+    if (plain(stretches[k].encoding) == plain(stretches[k - 1].encoding)) {
+      continue;  // a stretch after a mark left out, in the same encoding
+    }
     const auto line = std::upper_bound(line_starts.begin(), line_starts.end(), stretches[k].start) - 1;
     changes.push_back({static_cast<std::uint32_t>(line - line_starts.begin() + 1), stretches[k].encoding});
   }

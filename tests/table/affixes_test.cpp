@@ -261,8 +261,8 @@ TEST(OtherSpellings, AreReadAsTheNumbersTheyAre) {
 
 // Tables joined byte for byte keep the byte-order mark the second began
 // with, at the start of a line: a person sees nothing there, and the fix
-// reads it as the space it is.
-TEST(OtherSpellings, AByteOrderMarkWhereTablesWereJoinedIsASpace) {
+// removes it.
+TEST(OtherSpellings, AByteOrderMarkWhereTablesWereJoinedIsRemoved) {
   constexpr int RECORDS = 64;
   const std::string table = grid_table([](int, int, long v) { return std::to_string(v); }, RECORDS);
   std::size_t line_30 = 0;
@@ -272,6 +272,7 @@ TEST(OtherSpellings, AByteOrderMarkWhereTablesWereJoinedIsASpace) {
   const FixedTable fixed =
       fix_table_text(table.substr(0, line_30) + "\xEF\xBB\xBF" + table.substr(line_30), "t", 10);
   EXPECT_EQ("", fixed.errors);
-  EXPECT_EQ(1, fixed.spaces_made_plain);
+  EXPECT_EQ(1, fixed.byte_order_marks);
+  EXPECT_EQ(0, fixed.spaces_made_plain);
   EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
 }

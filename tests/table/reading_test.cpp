@@ -372,15 +372,15 @@ TEST_P(JoinedTables, AreReadPartByPartInTheirEncodings) {
 }
 
 // A field no number, on the first line of the last part: the refusal names
-// its line and the column an editor shows it at, its characters counted,
-// the byte-order mark where a file was joined on among them.
+// its line and the column an editor shows it at, its characters counted;
+// the byte-order mark where a file was joined on is left out, as it is of
+// the text read.
 TEST_P(JoinedTables, AreRefusedAtTheLineAndColumnOfAFieldNoNumber) {
   const JoinedCase& joined = GetParam();
   const JoinedTable table = joined_table(joined.parts, "x");
   const FixedTable fixed = fix_table_text(table.bytes, "t", 3);
   const auto line = static_cast<int>(joined.parts.size() - 1) * LINES_PER_PART + 1;
-  const std::string mark = joined.parts.back() == Part::utf8_with_mark ? "\xEF\xBB\xBF" : "";
-  const std::string text = mark + joined_line(joined.parts.back(), line - 1, "x");
+  const std::string text = joined_line(joined.parts.back(), line - 1, "x");
   const std::size_t column = display_column(text, text.find(" x ") + 1);
   EXPECT_NE(std::string::npos, fixed.errors.find("t:" + std::to_string(line) + ":" + std::to_string(column) +
                                                  ": error: field 5 \"x\" is not a number"))
