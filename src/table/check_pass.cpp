@@ -56,6 +56,13 @@ std::string as_a_person_parts_it(std::string_view line) {
   return text;
 }
 
+// Whether a whole line's first field, as the converter reads it, is a number.
+bool starts_with_a_number(std::string_view line) {
+  RecordLineReport fields;
+  scan_record_line(record_line(line), fields);
+  return fields[0].found;
+}
+
 // Whether a whole line's index fields name the grid's first point, as a
 // table's first line does.
 bool names_the_first_grid_point(std::string_view line) {
@@ -199,9 +206,9 @@ class TableChecker {
       const Position first_unread = position_;
       const UnreadRecords records = unread_grid_records(first_unread);
       LineBuffer scratch;
-      bool unread_text = false;         // blank lines past the last record hold nothing to lose
-      bool text_after_records = false;  // on the lines after those of the grid's records
-      long second_table = 0;            // the line where one starts, if one does
+      bool unread_text = false;            // blank lines past the last record hold nothing to lose
+      bool numbers_after_records = false;  // on the lines after those of the grid's records
+      long second_table = 0;               // the line where one starts, if one does
       for (std::size_t length = 0; (length = read_line(input, scratch)) > 0;) {
         const std::string_view text(scratch.data(), length);
         lines_not_read_ += scratch[length - 1] == '\n' || !has_more_characters(input) ? 1 : 0;
@@ -212,14 +219,16 @@ class TableChecker {
             position_.line == first_unread.line && position_.column == first_unread.column;
         const std::string dropped_of_line =
             first_of_rest ? last_dropped_.substr(last_dropped_.rfind('\n') + 1) : std::string();
-        const bool after_records = position_.line >= static_cast<long>(records.after);
-        if (!blank && after_records && !text_after_records &&
-            position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
-            names_the_first_grid_point(dropped_of_line + std::string(text))) {
+        // Its header and comment lines start no number.
+        const bool first_number_line = !blank && !numbers_after_records &&
+                                       position_.line >= static_cast<long>(records.after) &&
+                                       position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
+                                       starts_with_a_number(dropped_of_line + std::string(text));
+        if (first_number_line && names_the_first_grid_point(dropped_of_line + std::string(text))) {
           second_table = position_.line;
         }
         unread_text |= !blank;
-        text_after_records |= !blank && after_records;
+        numbers_after_records |= first_number_line;
         advance(text);
       }
       if (unread_text) {

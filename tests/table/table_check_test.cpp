@@ -582,6 +582,13 @@ TEST(CheckTable, LongTableNamesTheRecordsOnTheLinesNotRead) {
        all_but_the_last + over_lines(last, {9}) + garvo_test::grid_line(0) + garvo_test::grid_line(1),
        "33793:3: (3 lines not read); line 33793 holds the rest of the record of line 33792 (its last 4 "
        "fields); a second table starts on line 33794, whose index fields name 1 1 1"},
+      // A rerun's header after the grid starts its second table, and is no
+      // header line among the records.
+      {"a_header_above_the_grid_and_a_rerun",
+       "i j k v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + numbered_lines(0, RECORD_COUNT) +
+           "i j k v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + garvo_test::grid_line(0) + garvo_test::grid_line(1),
+       "33793:3: (4 lines not read); the table's last record stands on line 33793; a second table starts on "
+       "line 33795, whose index fields name 1 1 1"},
       // A footer is no record's tail, though the last record lacks one.
       {"footer_after_a_short_last_record",
        all_but_the_last + last.substr(0, last.rfind(' ', last.rfind(' ') - 1)) + "\nend of table\n",
@@ -597,6 +604,12 @@ TEST(CheckTable, LongTableNamesTheRecordsOnTheLinesNotRead) {
                                  told.substr(told.find(' ') + 1) + " [long-table]";
     EXPECT_NE(warnings.end(), std::find(warnings.begin(), warnings.end(), expected))
         << expected << "\nnot among:\n"
+        << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings.end(), std::find_if(warnings.begin(), warnings.end(),
+                                           [](const std::string& warning) {
+                                             return warning.find("below the first record") !=
+                                                    std::string::npos;
+                                           }))
         << testing::PrintToString(warnings);
   }
 }
