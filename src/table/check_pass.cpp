@@ -219,7 +219,8 @@ class TableChecker {
             position_.line == first_unread.line && position_.column == first_unread.column;
         const std::string dropped_of_line =
             first_of_rest ? last_dropped_.substr(last_dropped_.rfind('\n') + 1) : std::string();
-        // Its header and comment lines start no number.
+        // A second table is told by the first line after the grid's records
+        // that starts with a number: its header and comment lines start none.
         const bool first_number_line = !blank && !numbers_after_records &&
                                        position_.line >= static_cast<long>(records.after) &&
                                        position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
