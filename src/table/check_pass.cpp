@@ -26,6 +26,7 @@
 #include "table/reading_problems.hpp"
 #include "table/record_order.hpp"
 #include "table/source_window.hpp"
+#include "table/unread_records.hpp"
 #include "table/warning_causes.hpp"
 #include "table/warning_policy.hpp"
 #include "text/diagnostics.hpp"
@@ -53,6 +54,13 @@ std::string as_a_person_parts_it(std::string_view line) {
     }
   }
   return text;
+}
+
+// Whether a whole line's first field, as the converter reads it, is a number.
+bool starts_with_a_number(std::string_view line) {
+  RecordLineReport fields;
+  scan_record_line(record_line(line), fields);
+  return fields[0].found;
 }
 
 // Whether a whole line's index fields name the grid's first point, as a
@@ -203,9 +211,11 @@ class TableChecker {
     tell_differences_left();
     if (has_more_characters(input)) {
       const Position first_unread = position_;
+      const UnreadRecords records = unread_grid_records(first_unread);
       LineBuffer scratch;
-      bool unread_text = false;  // blank lines past the last record hold nothing to lose
-      long second_table = 0;     // the line where one starts, if one does
+      bool unread_text = false;            // blank lines past the last record hold nothing to lose
+      bool numbers_after_records = false;  // on the lines after those of the grid's records
+      long second_table = 0;               // the line where one starts, if one does
       for (std::size_t length = 0; (length = read_line(input, scratch)) > 0;) {
         const std::string_view text(scratch.data(), length);
         lines_not_read_ += scratch[length - 1] == '\n' || !has_more_characters(input) ? 1 : 0;
@@ -216,20 +226,33 @@ class TableChecker {
             position_.line == first_unread.line && position_.column == first_unread.column;
         const std::string dropped_of_line =
             first_of_rest ? last_dropped_.substr(last_dropped_.rfind('\n') + 1) : std::string();
-        if (!blank && !unread_text && position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
-            names_the_first_grid_point(dropped_of_line + std::string(text))) {
+        // A second table is told by the first line after the grid's records
+        // that starts with a number: its header and comment lines start none.
+        const bool first_number_line = !blank && !numbers_after_records &&
+                                       position_.line >= static_cast<long>(records.after) &&
+                                       position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
+                                       starts_with_a_number(dropped_of_line + std::string(text));
+        if (first_number_line && names_the_first_grid_point(dropped_of_line + std::string(text))) {
           second_table = position_.line;
         }
         unread_text |= !blank;
+        numbers_after_records |= first_number_line;
         advance(text);
       }
       if (unread_text) {
-        warn(CheckKind::long_table, first_unread,
-             "lines from here on are not read: the run stops after " + grouped(RECORD_COUNT) +
-                 " line reads (" + counted(lines_not_read_, "line", "lines") + " not read)" +
-                 (second_table > 0 ? "; a second table starts on line " + std::to_string(second_table) +
-                                         ", whose index fields name 1 1 1"
-                                   : ""));
+        std::string message = "lines from here on are not read: the run stops after " +
+                              grouped(RECORD_COUNT) + " line reads (" +
+                              counted(lines_not_read_, "line", "lines") + " not read)";
+        if (!records.description.empty()) {
+          message += "; ";
+          message += records.description;
+        }
+        if (second_table > 0) {
+          message += "; a second table starts on line ";
+          message += std::to_string(second_table);
+          message += ", whose index fields name 1 1 1";
+        }
+        warn(CheckKind::long_table, first_unread, message);
       }
     }
     if (input.ended_at_control_z) {
@@ -259,6 +282,20 @@ class TableChecker {
   std::error_code report_error() const { return policy_.report_error(); }
 
  private:
+  // What of the grid's records the table holds past the last read, where
+  // the reading read it as meant and its lines are the converter's: a
+  // carriage return alone ends a line of the reading, not of the run. A
+  // line of which a read took more than the characters dropped at its start
+  // is not one of them.
+  UnreadRecords unread_grid_records(Position first_unread) const {
+    const auto line = static_cast<std::uint32_t>(first_unread.line);
+    if (comparison_ == nullptr || comparison_->reading.counts.line_ends_cr > 0) {
+      return {{}, line};
+    }
+    return unread_records(comparison_->reading,
+                          first_unread.column <= 1 + static_cast<long>(DISCARD_COUNT) ? line : line + 1);
+  }
+
   // Each warning is about the records the walk is on.
   // Where the table is compared with its reading, whether a finding on the
   // current record's field may matter.

@@ -18,6 +18,13 @@ namespace {
 // and the best confirmed on all.
 constexpr std::size_t SAMPLE_LINES = 512;
 
+// Lines of fewer fields than a record: the records may go on over lines.
+// A wrapped record starts with its index fields, not a label.
+bool may_go_on_over_lines(const Dialect& dialect, const Score& score) {
+  return !score.field_counts.empty() && score.field_counts.begin()->first < FIELD_COUNT && !dialect.wrapped &&
+         !dialect.row_labels && dialect.columns == FIELD_COUNT;
+}
+
 }  // namespace
 
 TableReading read_table(std::string_view bytes, std::size_t record_limit) {
@@ -80,10 +87,7 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
       labelled.row_labels = true;
       dialects.push_back(labelled);
     }
-    // Lines of fewer fields than a record: the records may go on over
-    // lines. A wrapped record starts with its index fields, not a label.
-    if (!score.field_counts.empty() && score.field_counts.begin()->first < FIELD_COUNT &&
-        !dialects[k].wrapped && !dialects[k].row_labels && dialects[k].columns == FIELD_COUNT) {
+    if (may_go_on_over_lines(dialects[k], score)) {
       Dialect wrapped = dialects[k];
       wrapped.wrapped = true;
       dialects.push_back(wrapped);
@@ -160,6 +164,20 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
       whole_at = features(dialects[k]);
     }
     confirmed.emplace_back(score, k);
+  }
+  // Lines of fewer fields than a record that only the whole table shows:
+  // the records may go on over lines there too, as where a program's
+  // line-length limit moved the last record's tail onto a line of its own.
+  for (std::size_t c = 0, tried = confirmed.size(); c < tried; ++c) {
+    const std::size_t k = confirmed[c].second;
+    if (may_go_on_over_lines(dialects[k], confirmed[c].first) &&
+        !may_go_on_over_lines(dialects[k], scores[k].first)) {
+      Dialect wrapped = dialects[k];
+      wrapped.wrapped = true;
+      dialects.push_back(std::move(wrapped));
+      confirmed.emplace_back(run_pass(reading.text, reading.line_starts, dialects.back(), nullptr, lines),
+                             dialects.size() - 1);
+    }
   }
   const Score best = std::max_element(confirmed.begin(), confirmed.end())->first;
   std::vector<std::size_t> top;

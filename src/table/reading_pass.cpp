@@ -168,8 +168,14 @@ class Pass {
 
   std::string_view line_text(std::uint32_t line) const { return line_without_end(text_, line_starts_, line); }
 
-  // Text lines between records may stand for records left out.
+  // Text lines between records may stand for records left out; after the
+  // record that fills the grid they start what follows the grid, as a
+  // rerun's header starts its second table, and stand for none.
   void text_lines_between_records() {
+    if (score_.records >= RECORD_COUNT) {
+      text_lines_after_.clear();
+      return;
+    }
     for (const std::uint32_t text_line : text_lines_after_) {
       const std::string_view content = line_text(text_line);
       const std::size_t first = content.find_first_not_of(" \t");

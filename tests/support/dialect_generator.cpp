@@ -453,6 +453,86 @@ std::string joined_from_two_files(const std::string& text, const Drawn& drawn,
   return encoded(text.substr(0, split), drawn.encoding) + encoded(rest, encoding);
 }
 
+// Numbers past the run's last read: the last record's tail moved onto
+// further lines by a line-length limit, and, after a whole grid, the start
+// of a second table, as a rerun appends one.
+struct PastTheLastRead {
+  std::array<int, 2> tail_starts{};  // the fields that start a line of the last record's; 0: none
+  int second_table_records = 0;      // the records the rerun wrote before it stopped
+};
+
+// Drawn after all else, so that the tables drawn before them stay as they were.
+PastTheLastRead draw_past_the_last_read(const Drawn& drawn,
+                                        const std::function<std::uint32_t(std::uint32_t)>& choose,
+                                        int records) {
+  PastTheLastRead past;
+  // A tail is read where records may go on over lines: its line starts with
+  // no label, and parts fields by white space.
+  const bool tail_is_read = !drawn.fixed_width && drawn.wrap == 0 && drawn.labels == 0 &&
+                            drawn.affixes == 0 && !drawn.separator_by_line &&
+                            drawn.separator.find_first_of(",;|") == std::string::npos;
+  if (tail_is_read && choose(4) == 0) {
+    // The index fields stay on the record's first line.
+    past.tail_starts[0] = LEADING_FIELD_COUNT + 1 + static_cast<int>(choose(VALUE_FIELD_COUNT - 1));
+    if (past.tail_starts[0] + 1 < FIELD_COUNT && choose(2) == 0) {
+      past.tail_starts[1] =
+          past.tail_starts[0] + 1 +
+          static_cast<int>(choose(static_cast<std::uint32_t>(FIELD_COUNT - past.tail_starts[0] - 1)));
+    }
+  }
+  if (records == RECORD_COUNT && choose(2) == 0) {
+    past.second_table_records = 1 + static_cast<int>(choose(40));
+  }
+  return past;
+}
+
+std::string described(const PastTheLastRead& past) {
+  return ", tail lines from fields " + std::to_string(past.tail_starts[0] + 1) + " and " +
+         std::to_string(past.tail_starts[1] + 1) + ", second table of " +
+         std::to_string(past.second_table_records) + " records";
+}
+
+bool starts_a_tail_line(const PastTheLastRead& past, int field) {
+  return field > 0 && (field == past.tail_starts[0] || field == past.tail_starts[1]);
+}
+
+// Whether the check names the rerun's table where its first record starts:
+// where the converter reads that line's index fields as 1 1 1, and the
+// lines past the last read above it are known to be the grid's records,
+// since the table is read as meant or they are none. Only spaces part
+// fields for the converter, and a carriage return
+// alone ends no line for the converter, and so leaves none unread.
+bool second_table_is_named(const Drawn& drawn, const PastTheLastRead& past) {
+  const bool plain_index_fields = drawn.labels == 0 && !drawn.quote_all && drawn.spelling != 1 &&
+                                  drawn.spelling != 2 && !drawn.separator_by_line &&
+                                  drawn.separator.find_first_not_of(' ') == std::string::npos;
+  const bool grid_records_known = drawn.missing_record < 0 || (drawn.comments == 0 && !drawn.header &&
+                                                               drawn.wrap == 0 && past.tail_starts[0] == 0);
+  return past.second_table_records > 0 && plain_index_fields && grid_records_known && drawn.order == 0 &&
+         drawn.line_end != "\r" &&
+         (drawn.encoding == Encoding::utf8 || drawn.encoding == Encoding::utf8_with_mark ||
+          drawn.encoding == Encoding::windows_1252);
+}
+
+// The rerun's table: the text the run wrote first, up to the end of the
+// records it wrote before it stopped, on lines after the grid's.
+void append_second_table(const PastTheLastRead& past, const std::vector<std::size_t>& record_ends,
+                         long first_record_line, const std::string& line_end, std::string& text, long& line,
+                         DialectTable& table) {
+  if (past.second_table_records == 0) {
+    return;
+  }
+  if (!text.ends_with(line_end)) {
+    text += line_end;
+    ++line;
+  }
+  const std::string second =
+      text.substr(0, record_ends[static_cast<std::size_t>(past.second_table_records - 1)]);
+  table.second_table_line = line + first_record_line - 1;
+  text += second;
+  line += static_cast<long>(std::count(second.begin(), second.end(), line_end.back()));
+}
+
 }  // namespace
 
 DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& choose, int records) {
@@ -523,7 +603,12 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
     record_fields.push_back(std::move(fields));
   }
   const std::vector<int> order = written_order(drawn, records, choose);
+  const PastTheLastRead past = draw_past_the_last_read(drawn, choose, records);
+  table.dialect += described(past);
+  std::vector<std::size_t> record_ends;  // in the text, of the records a rerun writes again
+  long first_record_line = 0;
   for (int written = 0; written < records; ++written) {
+    const bool last = written + 1 == records;
     const int record = order[static_cast<std::size_t>(written)];
     const std::vector<std::string>& fields = record_fields[static_cast<std::size_t>(record)];
     const int missing_field = drawn.missing_record == record ? record % VALUE_FIELD_COUNT : -1;
@@ -537,7 +622,7 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
     const long record_line = line;
     const std::string line_between = drawn.separator_by_line && choose(2) == 0 ? ";" : between;
     for (int k = 0; k < FIELD_COUNT; ++k) {
-      if (drawn.wrap > 0 && k > 0 && k % drawn.wrap == 0) {
+      if ((drawn.wrap > 0 && k > 0 && k % drawn.wrap == 0) || (last && starts_a_tail_line(past, k))) {
         end_line();
         text += " ";  // list-directed output starts each line with a space
       } else if (k > 0) {
@@ -548,13 +633,17 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
       }
       text += fields[k];
     }
-    (void)record_line;
-    const bool last = written + 1 == records;
+    if (written == 0) {
+      first_record_line = record_line;
+    }
     if (!last || drawn.final_line_end || drawn.footer) {
       end_line();
     }
     if (drawn.block > 0 && (written + 1) % drawn.block == 0 && !last) {
       end_line();  // a blank line between blocks, as 3-D plotting programs read them
+    }
+    if (written < past.second_table_records) {
+      record_ends.push_back(text.size());
     }
   }
   if (drawn.footer) {
@@ -563,9 +652,12 @@ DialectTable dialect_table(const std::function<std::uint32_t(std::uint32_t)>& ch
       end_line();
     }
   }
-  // A table in UTF-8 or Windows-1252 is sometimes joined with another file.
+  append_second_table(past, record_ends, first_record_line, drawn.line_end, text, line, table);
+  table.second_table_named = second_table_is_named(drawn, past);
+  // A table in UTF-8 or Windows-1252 is sometimes joined with another file,
+  // where no rerun wrote a second table after it.
   const bool eight_bit = drawn.encoding == Encoding::utf8 || drawn.encoding == Encoding::windows_1252;
-  if (eight_bit && choose(4) == 0) {
+  if (eight_bit && past.second_table_records == 0 && choose(4) == 0) {
     std::string described_join;
     table.bytes = joined_from_two_files(text, drawn, choose, described_join);
     table.dialect += described_join;

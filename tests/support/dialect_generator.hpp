@@ -21,6 +21,10 @@ struct DialectTable {
   std::vector<ValueRecord> values;   // each record's ten values, as written
   std::optional<long> missing_line;  // the first line that holds a missing value
   std::string dialect;               // what was drawn, for a failure's message
+  // Where a second table appended after the grid, as a rerun writes one,
+  // has its first record, and whether the check can name it there.
+  std::optional<long> second_table_line;
+  bool second_table_named = false;
 };
 
 // `choose(n)` gives a number below n: the seed's or a fuzzer's choices.

@@ -228,7 +228,7 @@ const ComparisonCase COMPARISON_CASES[] = {
      1,
      {"a header line, each record over up to 2 lines",
       "t:33793:3: warning: lines from here on are not read: the run stops after 33,792 line reads (1 line "
-      "not read) [long-table]"},
+      "not read); line 33793 holds the rest of the record of line 33792 (its last 6 fields) [long-table]"},
      -1,
      0,
      1,

@@ -7,11 +7,13 @@
 #include <bit>
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "convert/conversion.hpp"
 #include "dialect_generator.hpp"
 #include "table/reading_parts.hpp"
+#include "table/table_check.hpp"
 #include "table/table_fix.hpp"
 #include "test_support.hpp"
 #include "warned_records.hpp"
@@ -420,6 +422,22 @@ TEST_P(DialectTables, FixGivesTheGridsValuesOrRefusesAtTheMissingValue) {
   // meant.
   if (!table.missing_line) {
     EXPECT_EQ("", garvo_test::warned_where_values_differ(table.bytes, table.values));
+  }
+  // A rerun's table after the grid is named where its first record starts,
+  // and never elsewhere; where the index fields of that line, as the
+  // converter reads them, name 1 1 1, it is named.
+  if (table.second_table_line) {
+    std::ostringstream report;
+    std::ostringstream errors;
+    check_table_text(CheckOptions{"t"}, table.bytes, report, errors);
+    const std::string named = "; a second table starts on line ";
+    const std::size_t at = report.str().find(named);
+    EXPECT_TRUE(at == std::string::npos || report.str()
+                                               .substr(at + named.size())
+                                               .starts_with(std::to_string(*table.second_table_line) +
+                                                            ", whose index fields name 1 1 1 [long-table]"))
+        << report.str();
+    EXPECT_TRUE(!table.second_table_named || at != std::string::npos) << report.str();
   }
   if (table.missing_line) {
     EXPECT_NE(std::string::npos, fixed.errors.find("t:" + std::to_string(*table.missing_line) + ":"))

@@ -520,6 +520,100 @@ TEST(CheckTable, LongTableNamesASecondTable) {
   }
 }
 
+// `line` with a line end after each of `fields` fields (counted from its
+// start), each further line indented by a space, as a program with a limit
+// on its lines' length writes a record over lines.
+std::string over_lines(std::string line, std::initializer_list<int> fields) {
+  std::size_t at = 0;
+  int field = 0;
+  for (const int end : fields) {
+    for (; field < end; ++field) {
+      at = line.find(' ', line.find_first_not_of(' ', at));
+    }
+    line.replace(at, 1, "\n ");
+  }
+  return line;
+}
+
+// Where a program's line-length limit moved numbers past the run's last
+// read, the warning says what they are of the table's records: the rest of
+// the record the last read began, or its last records where records go on
+// over lines, and a second table after them.
+TEST(CheckTable, LongTableNamesTheRecordsOnTheLinesNotRead) {
+  const std::string all_but_the_last = numbered_lines(0, RECORD_COUNT - 1);
+  const std::string last = numbered_line(RECORD_COUNT - 1);
+  std::string every_record_over_two_lines;
+  for (int record = 0; record < RECORD_COUNT; ++record) {
+    every_record_over_two_lines += over_lines(numbered_line(record), {7});
+  }
+  const std::string one_over_two_lines =
+      numbered_lines(0, 99) + over_lines(numbered_line(99), {9}) + numbered_lines(100, RECORD_COUNT - 100);
+  std::string tail_on_a_line_after_a_blank_one = all_but_the_last + over_lines(last, {9});
+  tail_on_a_line_after_a_blank_one.insert(
+      tail_on_a_line_after_a_blank_one.rfind('\n', tail_on_a_line_after_a_blank_one.size() - 2), "\n");
+  const struct {
+    const char* name;
+    std::string table;
+    const char* told;  // after "the run stops after 33,792 line reads "
+  } cases[] = {
+      {"last_four_fields_on_a_line_of_their_own", all_but_the_last + over_lines(last, {9}),
+       "33793:3: (1 line not read); line 33793 holds the rest of the record of line 33792 (its last 4 "
+       "fields)"},
+      {"tail_over_two_lines", all_but_the_last + over_lines(last, {5, 10}),
+       "33793:3: (2 lines not read); lines 33793 to 33794 hold the rest of the record of line 33792 (its "
+       "last "
+       "8 fields)"},
+      {"tail_after_a_blank_line", tail_on_a_line_after_a_blank_one,
+       "33794:2: (1 line not read); line 33794 holds the rest of the record of line 33792 (its last 4 "
+       "fields)"},
+      {"every_record_over_two_lines", every_record_over_two_lines,
+       "33793:3: (33,792 lines not read); the table's last 16,896 records stand on lines 33793 to 67584, as "
+       "each record above goes on over lines"},
+      {"a_header_above_records_over_two_lines",
+       "a b c v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + every_record_over_two_lines,
+       "33793:3: (33,793 lines not read); line 33793 holds the rest of the record of line 33792 (its last 6 "
+       "fields), and the table's last 16,896 records stand on lines 33794 to 67585, as each record above "
+       "goes "
+       "on over lines"},
+      {"one_record_over_two_lines", one_over_two_lines,
+       "33793:3: (1 line not read); the table's last record stands on line 33793, as 1 record above goes on "
+       "over lines"},
+      {"tail_and_a_second_table",
+       all_but_the_last + over_lines(last, {9}) + garvo_test::grid_line(0) + garvo_test::grid_line(1),
+       "33793:3: (3 lines not read); line 33793 holds the rest of the record of line 33792 (its last 4 "
+       "fields); a second table starts on line 33794, whose index fields name 1 1 1"},
+      // A rerun's header after the grid starts its second table, and is no
+      // header line among the records.
+      {"a_header_above_the_grid_and_a_rerun",
+       "i j k v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + numbered_lines(0, RECORD_COUNT) +
+           "i j k v1 v2 v3 v4 v5 v6 v7 v8 v9 v10\n" + garvo_test::grid_line(0) + garvo_test::grid_line(1),
+       "33793:3: (4 lines not read); the table's last record stands on line 33793; a second table starts on "
+       "line 33795, whose index fields name 1 1 1"},
+      // A footer is no record's tail, though the last record lacks one.
+      {"footer_after_a_short_last_record",
+       all_but_the_last + last.substr(0, last.rfind(' ', last.rfind(' ') - 1)) + "\nend of table\n",
+       "33793:3: (1 line not read)"},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    const std::vector<std::string> warnings = check(test_case.table).warnings;
+    const std::string told = test_case.told;
+    const std::string expected = told.substr(0, told.find(' ')) +
+                                 " warning: lines from here on are not read: the run stops after 33,792 line "
+                                 "reads " +
+                                 told.substr(told.find(' ') + 1) + " [long-table]";
+    EXPECT_NE(warnings.end(), std::find(warnings.begin(), warnings.end(), expected))
+        << expected << "\nnot among:\n"
+        << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings.end(), std::find_if(warnings.begin(), warnings.end(),
+                                           [](const std::string& warning) {
+                                             return warning.find("below the first record") !=
+                                                    std::string::npos;
+                                           }))
+        << testing::PrintToString(warnings);
+  }
+}
+
 // Lines that start with a number followed by a minus sign, as old report
 // writers print negative numbers, past the problems the reading keeps of a
 // kind: the note on them says how many lines at least have the problem,

@@ -485,6 +485,27 @@ TEST(FixTableFile, LongTableIsWrittenAndThenTold) {
   EXPECT_TRUE(fixed.ends_with(table.substr(table.rfind('\n', table.size() - 2) + 1)));
 }
 
+// The last record's tail past the run's last read, on one line or two, as
+// a line-length limit moves it: the record is joined, and the converter
+// reads the grid's values from the fixed table; every other line is kept.
+TEST(FixTable, JoinsTheLastRecordsTailPastTheLastRead) {
+  const std::string last = garvo_test::numbered_line(RECORD_COUNT - 1);
+  const std::string after_eight_fields =
+      last.substr(0, last.find(" 3379106")) + "\n" + last.substr(last.find(" 3379106"));
+  const std::string over_three_lines = last.substr(0, last.find(" 3379103")) + "\n" +
+                                       last.substr(last.find(" 3379103"), 24) + "\n" +
+                                       last.substr(last.find(" 3379103") + 24);
+  const std::string all_but_the_last = garvo_test::numbered_lines(0, RECORD_COUNT - 1);
+  for (const std::string& tail : {after_eight_fields, over_three_lines}) {
+    SCOPED_TRACE(tail);
+    const FixedTable fixed = fix_table_text(all_but_the_last + tail, "t", 0);
+    EXPECT_EQ("", fixed.errors);
+    EXPECT_EQ(1, fixed.records_joined);
+    EXPECT_EQ(RECORD_COUNT - 1, fixed.lines_kept);
+    EXPECT_TRUE(fixed.text == all_but_the_last + last) << fixed.text.substr(fixed.text.size() - 200);
+  }
+}
+
 // Values beyond binary32 are the person's own: the fixed table's check says
 // so once, not once for each.
 TEST(FixTableFile, ValuesBeyondTheRangeAreToldOnce) {
