@@ -9,7 +9,10 @@ std::vector<std::uint32_t> line_starts_of(std::string_view text, ReadingCounts& 
   // As many as there are line ends, counted first: a vector grown by
   // doubling would hold up to twice that for a moment, and a file of
   // millions of lone carriage returns is millions of lines.
-  auto line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  std::size_t line_ends = 0;
+  for (const char c : text) {
+    line_ends += c == '\n' ? 1 : 0;  // a sum the compiler vectorises
+  }
   for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
     line_ends += at + 1 == text.size() || text[at + 1] != '\n' ? 1 : 0;
   }

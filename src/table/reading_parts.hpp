@@ -47,6 +47,16 @@ struct FieldReading {
 // neither.
 std::optional<std::string> ascii_spelling(std::string_view field);
 
+// A scale factor a line names as a power of ten ("×10⁻³", "(x10^3)",
+// "*10**-3", "×1e-3"), as programs print one above the columns it scales:
+// where it stands in the line, and its power.
+struct ScaleFactor {
+  std::size_t start;
+  std::size_t length;
+  int power;
+};
+std::optional<ScaleFactor> scale_factor_in(std::string_view line);
+
 // Reads `field` by the marks; where `plain` is given and the field is a
 // number, it gets the number's text as the converter's rules spell it.
 FieldReading read_field(std::string_view field, char decimal_mark, std::string_view thousands_mark,

@@ -31,6 +31,11 @@ class Pass {
         splitter_{text, dialect} {}
 
   Score run(std::size_t line_count, std::size_t record_limit) {
+    // Most tables hold neither: each line is searched for them only where
+    // the lines read hold one.
+    const std::string_view lines = text_.substr(0, line_starts_[line_count]);
+    zeros_or_control_z_ =
+        lines.find('\0') != std::string_view::npos || lines.find('\x1a') != std::string_view::npos;
     std::uint32_t line = 1;
     for (; line <= line_count; ++line) {
       read_line(line);
@@ -196,8 +201,12 @@ class Pass {
     const std::size_t begin = line_starts_[line - 1];
     const std::string_view content = line_text(line);
     const std::size_t end = begin + content.size();
-    const auto* zero = static_cast<const char*>(std::memchr(content.data(), '\0', content.size()));
-    const auto* control_z = static_cast<const char*>(std::memchr(content.data(), '\x1a', content.size()));
+    const auto* zero = zeros_or_control_z_
+                           ? static_cast<const char*>(std::memchr(content.data(), '\0', content.size()))
+                           : nullptr;
+    const auto* control_z =
+        zeros_or_control_z_ ? static_cast<const char*>(std::memchr(content.data(), '\x1a', content.size()))
+                            : nullptr;
     if (zero != nullptr || control_z != nullptr) {
       const bool zero_first = zero != nullptr && (control_z == nullptr || zero < control_z);
       const char* at = zero_first ? zero : control_z;
@@ -227,6 +236,7 @@ class Pass {
       if (score_.records == 0 && score_.problems == 0 && pending_.empty()) {
         if (reading_ != nullptr) {
           ++(is_comment_line(content) ? reading_->counts.comment_lines : reading_->counts.header_lines);
+          scale_factor_above_records(line, content);
         }
       } else {
         text_lines_after_.push_back(line);
@@ -376,6 +386,24 @@ class Pass {
     }
   }
 
+  // A scale factor above the records: the numbers below it are as
+  // written, or scaled by it, and the table does not say which.
+  void scale_factor_above_records(std::uint32_t line, std::string_view content) {
+    const std::optional<ScaleFactor> factor = scale_factor_in(content);
+    if (!factor) {
+      return;
+    }
+    const std::string_view written = content.substr(factor->start, factor->length);
+    problem(ReadingProblemKind::ambiguous, line, line_starts_[line - 1] + factor->start, factor->length, [&] {
+      std::string message = "the table reads two ways: the numbers below ";
+      message += enclosed('"', written, '"');
+      message += " are as written, or each times 1e";
+      message += std::to_string(factor->power);
+      message += ", the scale factor it names above the records";
+      return message;
+    });
+  }
+
   // Told once: a table whose every field of a column shows one scale is
   // read with its numbers as written, but may mean them scaled.
   void scale_in_doubt(const Cell& cell, std::size_t k) {
@@ -425,6 +453,7 @@ class Pass {
   std::string plain_;
   Score score_;
   bool scale_in_doubt_told_ = false;
+  bool zeros_or_control_z_ = true;  // in the lines the pass reads
 };
 
 }  // namespace

@@ -141,7 +141,57 @@ bool may_stand_in_a_number(std::string_view character) {
              std::end(SPACE_LOOK_ALIKES);
 }
 
+// Where a scale factor's exponent ends: at a space, a bracket or a mark
+// that parts fields.
+std::size_t factor_end(std::string_view text, std::size_t at) {
+  const std::size_t end = text.find_first_of(" \t)],;|\"", at);
+  return end == std::string_view::npos ? text.size() : end;
+}
+
 }  // namespace
+
+std::optional<ScaleFactor> scale_factor_in(std::string_view line) {
+  // Every spelling of one holds "10", or an E after its sign.
+  if (line.find("10") == std::string_view::npos && line.find("1e") == std::string_view::npos &&
+      line.find("1E") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const std::size_t times = times_sign_length(line, at);
+    // A sign that stands alone, or after a bracket: not "max10^3" nor "2x10".
+    const bool after_a_word =
+        at > 0 && std::string_view(" \t([").find(line[at - 1]) == std::string_view::npos;
+    if (times == 0 || after_a_word) {
+      continue;
+    }
+    std::size_t from = at + times;
+    while (from < line.size() && line[from] == ' ') {
+      ++from;
+    }
+    const std::size_t end = factor_end(line, from);
+    const std::string_view factor = line.substr(from, end - from);
+    std::optional<std::string> exponent;
+    if (factor.starts_with("10")) {
+      exponent = power_of_ten(line.substr(0, end), from + 2);
+    } else if (factor.size() > 2 && (factor.starts_with("1e") || factor.starts_with("1E"))) {
+      exponent = power_of_ten(line.substr(0, end), from + 2);
+      if (exponent && (*exponent == "e" || exponent->starts_with("e^"))) {
+        exponent.reset();
+      }
+    }
+    if (exponent) {
+      const std::string_view digits = std::string_view(*exponent).substr(1);
+      int power = 0;
+      for (const char c : digits) {
+        if (c >= '0' && c <= '9') {
+          power = std::min(power * 10 + (c - '0'), 1000);
+        }
+      }
+      return ScaleFactor{at, end - at, digits.starts_with('-') ? -power : power};
+    }
+  }
+  return std::nullopt;
+}
 
 bool is_power_of_ten_exponent(std::string_view after) {
   std::string number = "1";

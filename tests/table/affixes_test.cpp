@@ -276,3 +276,43 @@ TEST(OtherSpellings, AByteOrderMarkWhereTablesWereJoinedIsRemoved) {
   EXPECT_EQ(0, fixed.spaces_made_plain);
   EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
 }
+
+// A scale factor printed above the columns, in each way programs print a
+// power of ten, makes the table read two ways: the fix refuses, naming the
+// power; a header line that names none is dropped, and the table fixed.
+TEST(Affixes, AScaleFactorAboveTheRecordsReadsTwoWays) {
+  constexpr int RECORDS = 64;
+  const std::string table = grid_table([](int, int, long v) { return std::to_string(v); }, RECORDS);
+  const struct {
+    const char* header;
+    int power;  // 0: no scale factor
+  } cases[] = {
+      {"a b c v1 v2 v3 (\xC3\x97"
+       "10\xE2\x81\xBB\xC2\xB3)",
+       -3},
+      {"a b c v1 v2 v3 [x10^3]", 3},
+      {"# a b c v1 v2 v3 *10**-6", -6},
+      {"a b c values \xC2\xB7 10^2", 2},
+      {"a b c v1 v2 v3 \xC3\x97"
+       "1e-9",
+       -9},
+      {"a b c v1 v2 v3", 0},
+      {"a b c max10^3 2x10 v3", 0},
+      {"a b c v1 x10 v3", 0},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.header);
+    const FixedTable fixed = fix_table_text(std::string(test_case.header) + "\n" + table, "t", 10);
+    if (test_case.power == 0) {
+      EXPECT_EQ("", fixed.errors);
+      EXPECT_TRUE(gives_the_numbered_values(fixed.text, RECORDS));
+      continue;
+    }
+    EXPECT_NE(std::string::npos, fixed.errors.find("the table reads two ways: the numbers below \""))
+        << fixed.errors;
+    EXPECT_NE(std::string::npos,
+              fixed.errors.find("or each times 1e" + std::to_string(test_case.power) + ","))
+        << fixed.errors;
+    EXPECT_EQ("", fixed.text);
+  }
+}
