@@ -146,7 +146,7 @@ void Splitter::by_white_space(std::size_t begin, std::size_t end, std::vector<Fi
     // Most of a field's characters are plainly neither a space nor a mark
     // that parts fields: they are passed over at once.
     while (stop < end && text[stop] > ' ' && static_cast<unsigned char>(text[stop]) < 0x80 &&
-           text[stop] != ',' && text[stop] != ';') {
+           !(commas && text[stop] == ',') && !(semicolons && text[stop] == ';')) {
       ++stop;
     }
     while (stop < end && space_at(stop, end) == 0 && !mark_separator(stop)) {
