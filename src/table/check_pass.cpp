@@ -116,7 +116,7 @@ class TableChecker {
     const std::string_view line = record_line(stored);
     RecordLineReport fields;
     const ValueRecord values = scan_record_line(line, fields);
-    warn(dropped_.line_start(line, values));
+    warn(dropped_.line_start(line, fields, values));
     check_characters(stored, line.size());
     if (read_ == 0 && line.starts_with("\xEF\xBB\xBF")) {
       warn(CheckKind::byte_order_mark, at_offset(0),

@@ -54,20 +54,45 @@ std::optional<DroppedFinding> DroppedCharacterCheck::one_character_line(bool inp
   return finding;
 }
 
+namespace {
+
+bool same_bits(float a, float b) {
+  return host::bit_cast<std::uint32_t>(a) == host::bit_cast<std::uint32_t>(b);
+}
+
+// Lost characters with no white space, before a line that starts with
+// none, only lengthen its first field: every later field is the same, and
+// the values differ only where they fall back to the first field's number,
+// no field between giving one. Else the line is read again with them.
+bool same_values(std::string_view lost, std::string_view line, const RecordLineReport& fields,
+                 const ValueRecord& as_read, std::string& as_written) {
+  const bool first_field_lengthened =
+      !line.empty() && !is_white_space(line.front()) &&
+      std::none_of(lost.begin(), lost.end(), [](char c) { return is_white_space(c) || c == '\0'; });
+  as_written.assign(lost);
+  as_written.append(line);
+  if (first_field_lengthened) {
+    if (fields[LEADING_FIELD_COUNT].found || fields[1].found || fields[2].found) {
+      return true;
+    }
+    const float read_first = fields[0].found ? fields[0].value : INITIAL_VALUE;
+    return same_bits(parse_number(as_written).value_or(INITIAL_VALUE), read_first);
+  }
+  const ValueRecord with_lost = scan_record_line(record_line(as_written));
+  return std::equal(with_lost.begin(), with_lost.end(), as_read.begin(), same_bits);
+}
+
+}  // namespace
+
 std::optional<DroppedFinding> DroppedCharacterCheck::line_start(std::string_view line,
+                                                                const RecordLineReport& fields,
                                                                 const ValueRecord& as_read) {
   if (!lost_from_next_line_) {
     return std::nullopt;
   }
   LostCharacters lost = std::move(*lost_from_next_line_);
   lost_from_next_line_.reset();
-  as_written_.assign(lost.characters);
-  as_written_.append(line);
-  const ValueRecord as_written = scan_record_line(record_line(as_written_));
-  const bool same = std::equal(as_written.begin(), as_written.end(), as_read.begin(), [](float a, float b) {
-    return host::bit_cast<std::uint32_t>(a) == host::bit_cast<std::uint32_t>(b);
-  });
-  if (same) {
+  if (same_values(lost.characters, line, fields, as_read, as_written_)) {
     return std::nullopt;
   }
   return DroppedFinding{lost.kind, lost.at, std::move(lost.message)};

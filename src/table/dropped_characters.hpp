@@ -32,8 +32,10 @@ class DroppedCharacterCheck {
   // first character.
   std::optional<DroppedFinding> one_character_line(bool input_ended, long next_line);
   // Characters dropped from the start of a line matter only where the line
-  // read with them would give other values than the `values` it gives.
-  std::optional<DroppedFinding> line_start(std::string_view line, const ValueRecord& values);
+  // read with them would give other values than the `values` it gives, as
+  // its `fields` were read.
+  std::optional<DroppedFinding> line_start(std::string_view line, const RecordLineReport& fields,
+                                           const ValueRecord& values);
 
  private:
   // Characters dropped from the start of the line the next read takes, and
