@@ -168,9 +168,18 @@ TableReading read_table(std::string_view bytes, std::size_t record_limit) {
   // Lines of fewer fields than a record that only the whole table shows:
   // the records may go on over lines there too, as where a program's
   // line-length limit moved the last record's tail onto a line of its own.
+  // One short line alone, as a table cut at a byte count ends, joins no
+  // record: two at least are needed.
+  const auto short_lines = [](const Score& score) {
+    long count = 0;
+    for (const auto& [fields, lines] : score.field_counts) {
+      count += fields < FIELD_COUNT ? lines : 0;
+    }
+    return count;
+  };
   for (std::size_t c = 0, tried = confirmed.size(); c < tried; ++c) {
     const std::size_t k = confirmed[c].second;
-    if (may_go_on_over_lines(dialects[k], confirmed[c].first) &&
+    if (may_go_on_over_lines(dialects[k], confirmed[c].first) && short_lines(confirmed[c].first) >= 2 &&
         !may_go_on_over_lines(dialects[k], scores[k].first)) {
       Dialect wrapped = dialects[k];
       wrapped.wrapped = true;
