@@ -56,19 +56,11 @@ std::string as_a_person_parts_it(std::string_view line) {
   return text;
 }
 
-// Whether a whole line's first field, as the converter reads it, is a number.
-bool starts_with_a_number(std::string_view line) {
-  RecordLineReport fields;
-  scan_record_line(record_line(line), fields);
-  return fields[0].found;
-}
-
-// Whether a whole line's index fields name the grid's first point, as a
-// table's first line does.
-bool names_the_first_grid_point(std::string_view line) {
+// A whole line's index fields as the converter reads them.
+RecordLineReport index_fields(std::string_view line) {
   RecordLineReport fields;
   scan_index_fields(record_line(line), fields);
-  return named_record(fields) == 0;
+  return fields;
 }
 
 // The checker's part of the counted line reads. Positions count the
@@ -228,15 +220,14 @@ class TableChecker {
             first_of_rest ? last_dropped_.substr(last_dropped_.rfind('\n') + 1) : std::string();
         // A second table is told by the first line after the grid's records
         // that starts with a number: its header and comment lines start none.
-        const bool first_number_line = !blank && !numbers_after_records &&
-                                       position_.line >= static_cast<long>(records.after) &&
-                                       position_.column == 1 + static_cast<long>(dropped_of_line.size()) &&
-                                       starts_with_a_number(dropped_of_line + std::string(text));
-        if (first_number_line && names_the_first_grid_point(dropped_of_line + std::string(text))) {
-          second_table = position_.line;
+        // It names the grid's first point, as a table's first line does.
+        if (!blank && !numbers_after_records && position_.line >= static_cast<long>(records.after) &&
+            position_.column == 1 + static_cast<long>(dropped_of_line.size())) {
+          const RecordLineReport fields = index_fields(dropped_of_line + std::string(text));
+          numbers_after_records = fields[0].found;
+          second_table = numbers_after_records && named_record(fields) == 0 ? position_.line : 0;
         }
         unread_text |= !blank;
-        numbers_after_records |= first_number_line;
         advance(text);
       }
       if (unread_text) {

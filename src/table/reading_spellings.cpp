@@ -169,26 +169,23 @@ std::optional<ScaleFactor> scale_factor_in(std::string_view line) {
       ++from;
     }
     const std::size_t end = factor_end(line, from);
+    // Ten and its exponent, or one and an E exponent.
     const std::string_view factor = line.substr(from, end - from);
-    std::optional<std::string> exponent;
-    if (factor.starts_with("10")) {
-      exponent = power_of_ten(line.substr(0, end), from + 2);
-    } else if (factor.size() > 2 && (factor.starts_with("1e") || factor.starts_with("1E"))) {
-      exponent = power_of_ten(line.substr(0, end), from + 2);
-      if (exponent && (*exponent == "e" || exponent->starts_with("e^"))) {
-        exponent.reset();
+    if (!factor.starts_with("10") && !factor.starts_with("1e") && !factor.starts_with("1E")) {
+      continue;
+    }
+    const std::optional<std::string> exponent = power_of_ten(line.substr(0, end), from + 2);
+    if (!exponent) {
+      continue;
+    }
+    const std::string_view digits = std::string_view(*exponent).substr(1);
+    int power = 0;
+    for (const char c : digits) {
+      if (c >= '0' && c <= '9') {
+        power = std::min(power * 10 + (c - '0'), 1000);
       }
     }
-    if (exponent) {
-      const std::string_view digits = std::string_view(*exponent).substr(1);
-      int power = 0;
-      for (const char c : digits) {
-        if (c >= '0' && c <= '9') {
-          power = std::min(power * 10 + (c - '0'), 1000);
-        }
-      }
-      return ScaleFactor{at, end - at, digits.starts_with('-') ? -power : power};
-    }
+    return ScaleFactor{at, end - at, digits.starts_with('-') ? -power : power};
   }
   return std::nullopt;
 }
